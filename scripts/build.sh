@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the tree.
+#   scripts/build.sh [release|asan|tsan]   (default release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flavour=${1:-release}
+jobs=$(nproc)
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+case "$flavour" in
+  release) extra=(-DVELMORA_WERROR=ON) ;;
+  asan)    extra=(-DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_BENCHMARKS=OFF) ;;
+  # The network driver is the multi-threaded part; it gets a ThreadSanitizer build of its own.
+  tsan)    extra=(-DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCHMARKS=OFF "-DVELMORA_COMPONENTS=lanx5716;tools") ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$flavour" "${common[@]}" "${extra[@]}" >/dev/null
+cmake --build "build/$flavour" -j "$jobs"
