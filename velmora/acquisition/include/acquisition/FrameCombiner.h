@@ -34,6 +34,9 @@ class FrameCombiner {
                      double level, int slope, int window);
 
  private:
+  // Similarity of the frame centred in workA_ (its norm given) to b, over m samples.
+  double SimilarityToCentred(double normA, ConstSamples b, int m);
+
   // Work buffers kept between calls, so a tick allocates nothing once the
   // geometry has settled.
   std::vector<double> workA_;
