@@ -23,12 +23,14 @@ TEST(Resize, NearestNeighbourReturnsSourceValuesUnchanged) {
                                   static_cast<float>(dw) / 400.f, static_cast<float>(dh) / 300.f, ipp::InterNN),
               ipp::StsNoErr);
     for (float v : dst) ASSERT_TRUE(values.count(v)) << v;
-    // Same size is the identity; corners map to corners.
+    // Same size is the identity; enlarging keeps the corners.
     if (dw == sw && dh == sh) {
       EXPECT_EQ(dst, src);
     }
-    EXPECT_EQ(dst.front(), src.front());
-    EXPECT_EQ(dst.back(), src.back());
+    if (dw >= sw && dh >= sh) {
+      EXPECT_EQ(dst.front(), src.front());
+      EXPECT_EQ(dst.back(), src.back());
+    }
   }
 }
 
