@@ -113,8 +113,8 @@ int HeadlessUi::RunModal(CDialog& dlg) {
     if (script) script(dlg);
     DeliverPosted();
   }
-  // The script is over: the user closes the dialog.
-  if (!dlg.HasEnded()) dlg.OnCancel();
+  // The script is over: the user closes the dialog with its close box.
+  if (!dlg.HasEnded()) dlg.OnClose();
   if (!dlg.HasEnded()) dlg.EndDialog(IDCANCEL);
   modal_.erase(std::find(modal_.begin(), modal_.end(), &dlg));
   return dlg.Result();

@@ -190,7 +190,11 @@ namespace {
 
 class CountingDialog : public CDialog {
  public:
-  int inits = 0, cancels = 0;
+  int inits = 0, cancels = 0, closes = 0;
+  void OnClose() override {
+    ++closes;
+    CDialog::OnClose();
+  }
   bool OnInitDialog() override {
     ++inits;
     return true;
@@ -232,6 +236,7 @@ TEST(HeadlessModal, WithoutAScriptTheUserClosesIt) {
   HeadlessUi ui;
   CountingDialog dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.closes, 1);
   EXPECT_EQ(dlg.cancels, 1);
   StubbornDialog stubborn;
   EXPECT_EQ(stubborn.DoModal(), IDCANCEL);  // never hangs
