@@ -8,22 +8,18 @@ namespace velmora {
 
 static_assert(DeviceParamBlock::kSize == KXADC_PARAM_BLOCK_SIZE, "parameter record size");
 
-CDeviceAccess::CDeviceAccess(ScopeSettings& settings, SweepGeometry& geometry, SampleBuffers& buffers,
-                             RunFlags& flags, ui::CWnd& timerWindow, IDeviceReporter& reporter,
-                             IRestartHooks& hooks)
-    : settings_(settings),
-      geometry_(geometry),
-      buffers_(buffers),
-      flags_(flags),
-      timerWindow_(timerWindow),
-      reporter_(reporter),
-      hooks_(hooks) {}
+CDeviceAccess::CDeviceAccess(ScopeSettings& settings, SweepGeometry& geometry,
+                             SampleBuffers& buffers, RunFlags& flags, ui::CWnd& timerWindow,
+                             IDeviceReporter& reporter, IRestartHooks& hooks)
+    : settings_(settings), geometry_(geometry), buffers_(buffers), flags_(flags),
+      timerWindow_(timerWindow), reporter_(reporter), hooks_(hooks) {}
 
 int CDeviceAccess::EnumerateDevices() {
   devices_.assign(kMaxDevices, CDeviceInfo());
   serials_.clear();
   for (int32_t n = 0; n < kMaxDevices; ++n) {
-    if (KxOpen(kDeviceType, n) != 0) continue;
+    if (KxOpen(kDeviceType, n) != 0)
+      continue;
     CDeviceInfo& d = devices_[static_cast<size_t>(n)];
     d.type = kDeviceType;
     d.number = n;
@@ -36,7 +32,8 @@ int CDeviceAccess::EnumerateDevices() {
 
 int CDeviceAccess::ChooseDevice() {
   for (const CDeviceInfo& d : devices_) {
-    if (d.type != kDeviceType) continue;
+    if (d.type != kDeviceType)
+      continue;
     current_.CopyIdentityFrom(d);
     return d.number;
   }
@@ -45,13 +42,14 @@ int CDeviceAccess::ChooseDevice() {
 
 bool CDeviceAccess::OpenDevice() {
   const int32_t t = current_.type, n = current_.number;
-  KxOpen(t, n);  // result ignored: the exclusive opening decides
+  KxOpen(t, n); // result ignored: the exclusive opening decides
   if (KxExclusive2Open(t, n) != 0) {
     ReportDeviceError(DeviceErrorConnect);
     return false;
   }
   current_.ringSize = kRingSamples;
-  if (KxSetBufferSizeADC(t, n, kRingSamples) != 0) return false;
+  if (KxSetBufferSizeADC(t, n, kRingSamples) != 0)
+    return false;
   if (KxGetBufferADC(t, n, &current_.ringBuffer, &current_.ringSize) != 0) {
     ReportDeviceError(DeviceErrorConnect);
     return false;
@@ -79,7 +77,8 @@ void CDeviceAccess::CloseDevice() {
 int CDeviceAccess::StartAcquisition() {
   timerWindow_.SetTimer(kSupervisionTimerId, kSupervisionPeriodMs);
   const int st = KxGetPointerADC(current_.type, current_.number, &current_.readPosition);
-  if (st != 0) return st;
+  if (st != 0)
+    return st;
   KxStopADC(current_.type, current_.number);
   return KxStartADC(current_.type, current_.number);
 }
@@ -91,13 +90,15 @@ bool CDeviceAccess::ReadGeometry() {
   // A geometry the ring cannot carry would leave empty frames or blocks that
   // never complete; refuse it as a failed restart.
   if (valid < 1 || valid > kPacketSamples || packets < 1 ||
-      int64_t{packets} * kPacketSamples * 2 > (current_.ringSize > 0 ? current_.ringSize : kRingSamples))
+      int64_t{packets} * kPacketSamples * 2 >
+          (current_.ringSize > 0 ? current_.ringSize : kRingSamples))
     return false;
   geometry_.windowSeconds = p.WindowSeconds();
   geometry_.validPerPacket = valid;
   geometry_.packetsPerFrame = packets;
   geometry_.frameLength = valid * packets;
-  geometry_.secondsPerPoint = static_cast<double>(geometry_.windowSeconds / static_cast<float>(geometry_.frameLength));
+  geometry_.secondsPerPoint =
+      static_cast<double>(geometry_.windowSeconds / static_cast<float>(geometry_.frameLength));
   geometry_.blockSize = packets * kPacketSamples;
   geometry_.frameCount = geometry_.secondsPerPoint < kMultiFrameSecondsPerPoint ? 10 : 1;
   return true;
@@ -105,13 +106,18 @@ bool CDeviceAccess::ReadGeometry() {
 
 bool CDeviceAccess::RestartDevice() {
   hooks_.ResetAfterGlow();
-  if (!settings_.running) return true;
+  if (!settings_.running)
+    return true;
   const int32_t t = current_.type, n = current_.number;
-  if (KxStopADC(t, n) != 0) return false;
-  if (KxPutInfo(t, n, current_.params.data()) != 0) return false;
-  if (KxGetInfo(t, n, current_.params.data()) != 0) return false;
+  if (KxStopADC(t, n) != 0)
+    return false;
+  if (KxPutInfo(t, n, current_.params.data()) != 0)
+    return false;
+  if (KxGetInfo(t, n, current_.params.data()) != 0)
+    return false;
   if (flags_.geometryChanged) {
-    if (!ReadGeometry()) return false;
+    if (!ReadGeometry())
+      return false;
     flags_.geometryChanged = false;
     hooks_.ApplyTimebase();
     hooks_.RederiveSpectrumScale();
@@ -133,7 +139,9 @@ void CDeviceAccess::ReportDeviceError(int code) {
   ShowDeviceError(code);
 }
 
-void CDeviceAccess::ShowDeviceError(int code) { reporter_.ShowDeviceError(code, DeviceErrorText(code)); }
+void CDeviceAccess::ShowDeviceError(int code) {
+  reporter_.ShowDeviceError(code, DeviceErrorText(code));
+}
 
 bool CDeviceAccess::ConnectAtStartup() {
   EnumerateDevices();
@@ -142,7 +150,8 @@ bool CDeviceAccess::ConnectAtStartup() {
     ShowDeviceError(DeviceErrorNotFound);
     return false;
   }
-  if (!OpenDevice()) return false;
+  if (!OpenDevice())
+    return false;
   flags_.deviceOpen = true;
   WriteAllPanelFields();
   return true;
@@ -150,8 +159,10 @@ bool CDeviceAccess::ConnectAtStartup() {
 
 int CDeviceAccess::RunPressed() {
   settings_.running = 1;
-  if (StartAcquisition() != 0) return DeviceErrorStart;
-  if (!RestartDevice()) return DeviceErrorConnect;
+  if (StartAcquisition() != 0)
+    return DeviceErrorStart;
+  if (!RestartDevice())
+    return DeviceErrorConnect;
   buffers_.ClearDisplay();
   flags_.restartPending = false;
   flags_.geometryChanged = false;
@@ -164,12 +175,14 @@ void CDeviceAccess::RunReleased() {
 }
 
 bool CDeviceAccess::ApplyPendingRestart() {
-  if (!flags_.restartPending) return true;
+  if (!flags_.restartPending)
+    return true;
   WriteWindow();
   const bool ok = RestartDevice();
   buffers_.ClearDisplay();
   flags_.restartPending = !ok;
-  if (!ok) ReportDeviceError(DeviceErrorData);
+  if (!ok)
+    ReportDeviceError(DeviceErrorData);
   return ok;
 }
 
@@ -189,22 +202,28 @@ void CDeviceAccess::WriteAllPanelFields() {
 }
 
 void CDeviceAccess::WriteTriggerDelay() {
-  current_.params.SetTriggerDelay(EncodeTriggerDelay(settings_.horizontalPosition, settings_.secondsPerDiv));
+  current_.params.SetTriggerDelay(
+      EncodeTriggerDelay(settings_.horizontalPosition, settings_.secondsPerDiv));
 }
 
 void CDeviceAccess::WriteTriggerSource() {
   current_.params.SetTriggerChannel(static_cast<uint16_t>(settings_.triggerSource + 1));
 }
 
-void CDeviceAccess::WriteWindow() { current_.params.SetWindowSeconds(EncodeWindowSeconds(settings_.secondsPerDiv)); }
+void CDeviceAccess::WriteWindow() {
+  current_.params.SetWindowSeconds(EncodeWindowSeconds(settings_.secondsPerDiv));
+}
 
 void CDeviceAccess::WriteCoupling(int ch) {
-  if (!IsInputChannel(ch)) return;
-  current_.params.SetCoupling(ch, static_cast<uint16_t>(settings_.coupling[static_cast<size_t>(ch)]));
+  if (!IsInputChannel(ch))
+    return;
+  current_.params.SetCoupling(ch,
+                              static_cast<uint16_t>(settings_.coupling[static_cast<size_t>(ch)]));
 }
 
 void CDeviceAccess::WriteInputRange(int ch) {
-  if (!IsInputChannel(ch)) return;
+  if (!IsInputChannel(ch))
+    return;
   const size_t c = static_cast<size_t>(ch);
   current_.params.SetInputRange(ch, EncodeInputRange(settings_.voltsPerDiv[c], settings_.probe[c]));
 }
@@ -213,14 +232,20 @@ void CDeviceAccess::WriteTriggerSlope() {
   current_.params.SetTriggerSlope(static_cast<uint16_t>(settings_.triggerSlope));
 }
 
-void CDeviceAccess::WriteTriggerLevel() { current_.params.SetTriggerLevel(EncodeTriggerLevel(settings_.triggerLevel)); }
+void CDeviceAccess::WriteTriggerLevel() {
+  current_.params.SetTriggerLevel(EncodeTriggerLevel(settings_.triggerLevel));
+}
 
 void CDeviceAccess::WriteAcquisitionMode() {
   current_.params.SetAcquisitionMode(static_cast<uint16_t>(settings_.acquisitionMode));
 }
 
-void CDeviceAccess::WriteAverages() { current_.params.SetAverages(EncodeAverages(settings_.averagesIndex)); }
+void CDeviceAccess::WriteAverages() {
+  current_.params.SetAverages(EncodeAverages(settings_.averagesIndex));
+}
 
-void CDeviceAccess::WriteTriggerMode() { current_.params.SetTriggerMode(static_cast<uint16_t>(settings_.triggerMode)); }
+void CDeviceAccess::WriteTriggerMode() {
+  current_.params.SetTriggerMode(static_cast<uint16_t>(settings_.triggerMode));
+}
 
-}  // namespace velmora
+} // namespace velmora

@@ -19,12 +19,14 @@ void DeviceParamBlock::PutU16(size_t offset, uint16_t v) {
 uint32_t DeviceParamBlock::U32(size_t offset) const {
   assert(offset + 4 <= kSize);
   return static_cast<uint32_t>(bytes_[offset]) | (static_cast<uint32_t>(bytes_[offset + 1]) << 8) |
-         (static_cast<uint32_t>(bytes_[offset + 2]) << 16) | (static_cast<uint32_t>(bytes_[offset + 3]) << 24);
+         (static_cast<uint32_t>(bytes_[offset + 2]) << 16) |
+         (static_cast<uint32_t>(bytes_[offset + 3]) << 24);
 }
 
 void DeviceParamBlock::PutU32(size_t offset, uint32_t v) {
   assert(offset + 4 <= kSize);
-  for (int i = 0; i < 4; ++i) bytes_[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes_[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 float DeviceParamBlock::F32(size_t offset) const {
@@ -40,4 +42,4 @@ void DeviceParamBlock::PutF32(size_t offset, float v) {
   PutU32(offset, bits);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -35,7 +35,8 @@ class ScopeWindow : public ui::CWnd, public IDeviceReporter, public IRestartHook
   void OnRunStop() {
     if (run.GetState()) {
       const int e = device.RunPressed();
-      if (e != DeviceErrorNone) device.ReportDeviceError(e);
+      if (e != DeviceErrorNone)
+        device.ReportDeviceError(e);
     } else {
       device.RunReleased();
     }
@@ -43,7 +44,8 @@ class ScopeWindow : public ui::CWnd, public IDeviceReporter, public IRestartHook
   // Start-up: connect, then press Run as the window does.
   bool Start() {
     flags.restartPending = flags.geometryChanged = true;
-    if (!device.ConnectAtStartup()) return false;
+    if (!device.ConnectAtStartup())
+      return false;
     run.SetState(1);
     OnRunStop();
     return true;
@@ -54,7 +56,9 @@ class ScopeWindow : public ui::CWnd, public IDeviceReporter, public IRestartHook
     run.SetState(0);
     OnRunStop();
   }
-  void ShowDeviceError(int code, const std::string& text) override { shown.push_back({code, text}); }
+  void ShowDeviceError(int code, const std::string& text) override {
+    shown.push_back({code, text});
+  }
   void ResetAfterGlow() override { hooks.push_back("glow"); }
   void ApplyTimebase() override { hooks.push_back("timebase"); }
   void RederiveSpectrumScale() override { hooks.push_back("spectrum"); }
@@ -62,7 +66,8 @@ class ScopeWindow : public ui::CWnd, public IDeviceReporter, public IRestartHook
 
   std::vector<int> Codes() const {
     std::vector<int> c;
-    for (const Shown& s : shown) c.push_back(s.code);
+    for (const Shown& s : shown)
+      c.push_back(s.code);
     return c;
   }
 
@@ -79,15 +84,20 @@ class ScopeWindow : public ui::CWnd, public IDeviceReporter, public IRestartHook
 
  protected:
   void OnTimer(uintptr_t id) override {
-    if (id != CDeviceAccess::kSupervisionTimerId) return;
+    if (id != CDeviceAccess::kSupervisionTimerId)
+      return;
     ++supervisionTicks;
     device.ApplyPendingRestart();
   }
 };
 
-void Configure(const std::string& text) { ASSERT_EQ(KxSimConfigure(text.c_str()), 0) << KxSimLastConfigError(); }
+void Configure(const std::string& text) {
+  ASSERT_EQ(KxSimConfigure(text.c_str()), 0) << KxSimLastConfigError();
+}
 
-int State(int number) { return KxSimDeviceState(number); }
+int State(int number) {
+  return KxSimDeviceState(number);
+}
 
 class DeviceAccess : public ::testing::Test {
  protected:
@@ -98,7 +108,7 @@ class DeviceAccess : public ::testing::Test {
   ui::HeadlessUi ui;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DeviceAccess, TheLowestPresentNumberIsChosen) {
   Configure("devices=3,7;serial.3=1111;serial.7=2222");
@@ -143,10 +153,12 @@ TEST_F(DeviceAccess, NoDeviceShowsNotFoundWithoutTouchingRun) {
 
 struct OpenFailure {
   const char* fail;
-  std::vector<int> codes;  // what is shown
+  std::vector<int> codes; // what is shown
 };
 
-void PrintTo(const OpenFailure& f, std::ostream* os) { *os << "fail=" << f.fail; }
+void PrintTo(const OpenFailure& f, std::ostream* os) {
+  *os << "fail=" << f.fail;
+}
 
 class OpenFailures : public DeviceAccess, public ::testing::WithParamInterface<OpenFailure> {};
 
@@ -181,7 +193,9 @@ struct RunFailure {
   int code;
 };
 
-void PrintTo(const RunFailure& f, std::ostream* os) { *os << "fail=" << f.fail << " -> " << f.code; }
+void PrintTo(const RunFailure& f, std::ostream* os) {
+  *os << "fail=" << f.fail << " -> " << f.code;
+}
 
 class RunFailures : public DeviceAccess, public ::testing::WithParamInterface<RunFailure> {};
 
@@ -204,11 +218,12 @@ TEST_P(RunFailures, StopWithTheError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunFailures,
-                         ::testing::Values(RunFailure{"KxStartADC@1", 3},      // StartAcquisition
-                                           RunFailure{"KxGetPointerADC@2", 3}, // StartAcquisition's pointer read
-                                           RunFailure{"KxPutInfo@1", 1},       // RestartDevice
-                                           RunFailure{"KxGetInfo@1", 1},       // RestartDevice
-                                           RunFailure{"KxStartADC@2", 1}),     // RestartDevice's start
+                         ::testing::Values(RunFailure{"KxStartADC@1", 3}, // StartAcquisition
+                                           RunFailure{"KxGetPointerADC@2",
+                                                      3}, // StartAcquisition's pointer read
+                                           RunFailure{"KxPutInfo@1", 1},   // RestartDevice
+                                           RunFailure{"KxGetInfo@1", 1},   // RestartDevice
+                                           RunFailure{"KxStartADC@2", 1}), // RestartDevice's start
                          [](const auto& info) {
                            std::string n = info.param.fail;
                            n[n.find('@')] = '_';
@@ -291,7 +306,7 @@ TEST_F(DeviceAccess, StartUpRunsAndReadsTheGeometryBack) {
 TEST_F(DeviceAccess, AFastTimeBaseKeepsTenFrames) {
   Configure("devices=0");
   ScopeWindow w;
-  w.settings.secondsPerDiv = 1e-8f;  // 10 нс/дел
+  w.settings.secondsPerDiv = 1e-8f; // 10 нс/дел
   ASSERT_TRUE(w.Start());
   ASSERT_TRUE(w.shown.empty());
   EXPECT_LT(w.geometry.secondsPerPoint, 2.5e-8);
@@ -345,7 +360,8 @@ TEST_F(DeviceAccess, PanelFieldsAreWrittenIntoTheRecordAfterOpening) {
                                               {0x180, 4}, {0x188, 2}, {0x18C, 2}};
   for (size_t i = 0; i < DeviceParamBlock::kSize; ++i) {
     bool inField = false;
-    for (auto [off, len] : fields) inField = inField || (i >= off && i < off + len);
+    for (auto [off, len] : fields)
+      inField = inField || (i >= off && i < off + len);
     if (!inField) {
       EXPECT_EQ(p.data()[i], delivered.data()[i]) << "byte " << i;
     }
@@ -354,7 +370,8 @@ TEST_F(DeviceAccess, PanelFieldsAreWrittenIntoTheRecordAfterOpening) {
 
 TEST_F(DeviceAccess, TriggerLevelCodesInTheRecord) {
   ScopeWindow w;
-  const std::pair<float, uint16_t> cases[] = {{7.0f, 0x7FFF}, {-5.0f, 0x8000}, {1.0f, 6553}, {-7.0f, 0x8000}};
+  const std::pair<float, uint16_t> cases[] = {
+      {7.0f, 0x7FFF}, {-5.0f, 0x8000}, {1.0f, 6553}, {-7.0f, 0x8000}};
   for (auto [level, code] : cases) {
     w.settings.triggerLevel = level;
     w.device.WriteTriggerLevel();
@@ -371,7 +388,7 @@ TEST_F(DeviceAccess, APanelChangeReachesTheModuleOnTheNextSupervisionTick) {
   w.settings.secondsPerDiv = 0.001f;
   w.device.WriteWindow();
   w.flags.restartPending = w.flags.geometryChanged = true;
-  EXPECT_TRUE(w.hooks.empty());  // nothing happens inside the handler
+  EXPECT_TRUE(w.hooks.empty()); // nothing happens inside the handler
   ui.Advance(100);
   EXPECT_TRUE(w.shown.empty());
   EXPECT_FALSE(w.flags.restartPending);

@@ -15,7 +15,7 @@ TEST(TriggerLevelCode, Encodings) {
   EXPECT_EQ(static_cast<uint16_t>(EncodeTriggerLevel(-5.0f)), 0x8000);
   EXPECT_EQ(static_cast<uint16_t>(EncodeTriggerLevel(-12.0f)), 0x8000);
   EXPECT_EQ(EncodeTriggerLevel(1.0f), 6553);
-  EXPECT_EQ(EncodeTriggerLevel(-1.0f), -6553);  // truncation toward zero
+  EXPECT_EQ(EncodeTriggerLevel(-1.0f), -6553); // truncation toward zero
   EXPECT_EQ(EncodeTriggerLevel(4.99f), 32702);
   EXPECT_EQ(EncodeTriggerLevel(0.0f), 0);
   EXPECT_EQ(EncodeTriggerLevel(std::nanf("")), 0);
@@ -23,7 +23,8 @@ TEST(TriggerLevelCode, Encodings) {
 
 TEST(PanelEncodings, RangeWindowDelayAverages) {
   EXPECT_FLOAT_EQ(EncodeInputRange(0.2f, 0), 2.0f);
-  EXPECT_FLOAT_EQ(EncodeInputRange(2.0f, 1), 2.0f);  // 10x: the labels change, the device range does not
+  EXPECT_FLOAT_EQ(EncodeInputRange(2.0f, 1),
+                  2.0f); // 10x: the labels change, the device range does not
   EXPECT_FLOAT_EQ(EncodeWindowSeconds(0.00025f), 0.002875f);
   EXPECT_FLOAT_EQ(EncodeTriggerDelay(2.0f, 0.001f), 0.002f);
   EXPECT_EQ(EncodeAverages(0), 4);
@@ -34,13 +35,14 @@ TEST(PanelEncodings, RangeWindowDelayAverages) {
 
 TEST(DeviceParamBlock, FieldsAreLittleEndianAtTheirOffsetsAndNothingElseMoves) {
   DeviceParamBlock b;
-  for (size_t i = 0; i < b.size(); ++i) b.data()[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (size_t i = 0; i < b.size(); ++i)
+    b.data()[i] = static_cast<uint8_t>(i * 7 + 3);
   const DeviceParamBlock original = b;
 
   b.SetTriggerLevel(0x7FFF);
   b.SetTriggerChannel(2);
   b.SetAverages(64);
-  b.SetInputRange(2, 1.0f);  // 0x3F800000
+  b.SetInputRange(2, 1.0f); // 0x3F800000
   b.SetCoupling(1, 1);
   EXPECT_EQ(b.data()[0x178], 0xFF);
   EXPECT_EQ(b.data()[0x179], 0x7F);
@@ -54,10 +56,12 @@ TEST(DeviceParamBlock, FieldsAreLittleEndianAtTheirOffsetsAndNothingElseMoves) {
   EXPECT_EQ(b.TriggerLevel(), 0x7FFF);
   EXPECT_FLOAT_EQ(b.InputRange(2), 1.0f);
 
-  const std::pair<size_t, size_t> written[] = {{0x178, 2}, {0x17C, 2}, {0x18C, 2}, {0x40, 4}, {0x160, 2}};
+  const std::pair<size_t, size_t> written[] = {
+      {0x178, 2}, {0x17C, 2}, {0x18C, 2}, {0x40, 4}, {0x160, 2}};
   for (size_t i = 0; i < b.size(); ++i) {
     bool inField = false;
-    for (auto [off, len] : written) inField = inField || (i >= off && i < off + len);
+    for (auto [off, len] : written)
+      inField = inField || (i >= off && i < off + len);
     if (!inField) {
       EXPECT_EQ(b.data()[i], original.data()[i]) << "byte " << i;
     }

@@ -34,6 +34,6 @@ class CDialog : public CWnd {
   int result_ = 0;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

@@ -107,6 +107,6 @@ class HeadlessUi : public UiBackend {
   std::vector<MessageBoxRecord> boxes_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

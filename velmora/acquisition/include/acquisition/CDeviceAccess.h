@@ -29,8 +29,9 @@ class CDeviceAccess {
   static constexpr uintptr_t kSupervisionTimerId = 4;
   static constexpr uint32_t kSupervisionPeriodMs = 100;
 
-  CDeviceAccess(ScopeSettings& settings, SweepGeometry& geometry, SampleBuffers& buffers, RunFlags& flags,
-                ui::CWnd& timerWindow, IDeviceReporter& reporter, IRestartHooks& hooks);
+  CDeviceAccess(ScopeSettings& settings, SweepGeometry& geometry, SampleBuffers& buffers,
+                RunFlags& flags, ui::CWnd& timerWindow, IDeviceReporter& reporter,
+                IRestartHooks& hooks);
   CDeviceAccess(const CDeviceAccess&) = delete;
   CDeviceAccess& operator=(const CDeviceAccess&) = delete;
 
@@ -75,16 +76,16 @@ class CDeviceAccess {
   // Panel values into the record. All at once after opening, in the device's
   // order; each on its own from the panel handlers (which set RestartPending).
   void WriteAllPanelFields();
-  void WriteTriggerDelay();      // 0x180
-  void WriteTriggerSource();     // 0x17C
-  void WriteWindow();            // 0x174
-  void WriteCoupling(int ch);    // 0x160 / 0x162
-  void WriteInputRange(int ch);  // 0x3C / 0x40
-  void WriteTriggerSlope();      // 0x17A
-  void WriteTriggerLevel();      // 0x178
-  void WriteAcquisitionMode();   // 0x188
-  void WriteAverages();          // 0x18C
-  void WriteTriggerMode();       // 0x17E
+  void WriteTriggerDelay();     // 0x180
+  void WriteTriggerSource();    // 0x17C
+  void WriteWindow();           // 0x174
+  void WriteCoupling(int ch);   // 0x160 / 0x162
+  void WriteInputRange(int ch); // 0x3C / 0x40
+  void WriteTriggerSlope();     // 0x17A
+  void WriteTriggerLevel();     // 0x178
+  void WriteAcquisitionMode();  // 0x188
+  void WriteAverages();         // 0x18C
+  void WriteTriggerMode();      // 0x17E
 
   CDeviceInfo& Current() { return current_; }
   const CDeviceInfo& Current() const { return current_; }
@@ -106,6 +107,6 @@ class CDeviceAccess {
   CDeviceInfo current_;
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

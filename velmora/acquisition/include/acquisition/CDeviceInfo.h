@@ -17,13 +17,13 @@ constexpr int32_t kMaxDevices = 30;
 constexpr int32_t kRingSamples = 0x100000;
 
 struct CDeviceInfo {
-  int32_t type = -1;  // 13 when the device answered
+  int32_t type = -1; // 13 when the device answered
   int32_t number = -1;
   uint32_t serial = 0xFFFFFFFFu;
-  int16_t* ringBuffer = nullptr;  // owned by the library
-  int32_t ringSize = 0;           // samples
-  int32_t readPosition = 0;       // next ring index to read
-  int32_t writePosition = 0;      // next display index in roll mode
+  int16_t* ringBuffer = nullptr; // owned by the library
+  int32_t ringSize = 0;          // samples
+  int32_t readPosition = 0;      // next ring index to read
+  int32_t writePosition = 0;     // next display index in roll mode
   int32_t reserved = 0;
   DeviceParamBlock params;
 
@@ -42,6 +42,6 @@ struct CDeviceInfo {
   }
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

@@ -8,15 +8,15 @@ namespace velmora {
 
 enum DeviceError : int {
   DeviceErrorNone = 0,
-  DeviceErrorConnect = 1,   // "Невозможно подключиться к устройству"
-  DeviceErrorData = 2,      // "Невозможно получить данные от устройства"
-  DeviceErrorStart = 3,     // "Невозможно запустить устройство"
-  DeviceErrorNotFound = 4,  // "Устройство не найдено"
+  DeviceErrorConnect = 1, // "Невозможно подключиться к устройству"
+  DeviceErrorData = 2, // "Невозможно получить данные от устройства"
+  DeviceErrorStart = 3,    // "Невозможно запустить устройство"
+  DeviceErrorNotFound = 4, // "Устройство не найдено"
 };
 
 // The text of code; "Неизвестная ошибка" for any other code.
 std::string DeviceErrorText(int code);
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

@@ -17,20 +17,20 @@ class DeviceParamBlock {
   static constexpr size_t kSize = 1176;
 
   // Offsets of the fields the program uses.
-  static constexpr size_t kInputRange1 = 0x3C;     // f32, volts full scale
-  static constexpr size_t kInputRange2 = 0x40;     // f32
-  static constexpr size_t kCoupling1 = 0x160;      // u16, 0 DC, 1 AC
-  static constexpr size_t kCoupling2 = 0x162;      // u16
-  static constexpr size_t kWindowSeconds = 0x174;  // f32, one frame (11.5 divisions)
-  static constexpr size_t kTriggerLevel = 0x178;   // i16, device codes
-  static constexpr size_t kTriggerSlope = 0x17A;   // u16, 0 rising, 1 falling
-  static constexpr size_t kTriggerChannel = 0x17C; // u16, 1 or 2
-  static constexpr size_t kTriggerMode = 0x17E;    // u16, 0 auto, 1 normal
-  static constexpr size_t kTriggerDelay = 0x180;   // f32, seconds
-  static constexpr size_t kPacketsPerFrame = 0x184;  // i32, read only
-  static constexpr size_t kAcquisitionMode = 0x188;  // u16
-  static constexpr size_t kValidPerPacket = 0x18A;   // u16, read only
-  static constexpr size_t kAverages = 0x18C;         // u16, 4..64
+  static constexpr size_t kInputRange1 = 0x3C;      // f32, volts full scale
+  static constexpr size_t kInputRange2 = 0x40;      // f32
+  static constexpr size_t kCoupling1 = 0x160;       // u16, 0 DC, 1 AC
+  static constexpr size_t kCoupling2 = 0x162;       // u16
+  static constexpr size_t kWindowSeconds = 0x174;   // f32, one frame (11.5 divisions)
+  static constexpr size_t kTriggerLevel = 0x178;    // i16, device codes
+  static constexpr size_t kTriggerSlope = 0x17A;    // u16, 0 rising, 1 falling
+  static constexpr size_t kTriggerChannel = 0x17C;  // u16, 1 or 2
+  static constexpr size_t kTriggerMode = 0x17E;     // u16, 0 auto, 1 normal
+  static constexpr size_t kTriggerDelay = 0x180;    // f32, seconds
+  static constexpr size_t kPacketsPerFrame = 0x184; // i32, read only
+  static constexpr size_t kAcquisitionMode = 0x188; // u16
+  static constexpr size_t kValidPerPacket = 0x18A;  // u16, read only
+  static constexpr size_t kAverages = 0x18C;        // u16, 4..64
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
@@ -78,6 +78,6 @@ class DeviceParamBlock {
   std::array<uint8_t, kSize> bytes_{};
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

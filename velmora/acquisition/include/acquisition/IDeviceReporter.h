@@ -17,6 +17,6 @@ class IDeviceReporter {
   virtual void ShowDeviceError(int code, const std::string& text) = 0;
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

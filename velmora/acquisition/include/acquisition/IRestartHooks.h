@@ -19,6 +19,6 @@ class IRestartHooks {
   virtual void CentreWindow() = 0;
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

@@ -20,6 +20,6 @@ float EncodeTriggerDelay(float horizontalPosition, float secondsPerDiv);
 // Number of averages 2^(index + 2), index held to 0..4.
 uint16_t EncodeAverages(int averagesIndex);
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif
