@@ -22,7 +22,10 @@ FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uin
   std::unique_ptr<GlyphRasterizer> rasterizer;
   FontStatus status = GlyphRasterizer::open(spec, &rasterizer);
   if (status != FontStatus::Ok) return status;
-  if (metrics != nullptr) *metrics = rasterizer->metrics();
+  if (metrics != nullptr) {
+    *metrics = rasterizer->metrics();
+    metrics->advances.assign(count, 0);
+  }
 
   // The bitmaps are copied into the lists at compile time under the current
   // unpack state; make it describe our tight, MSB-first rows.
@@ -40,6 +43,7 @@ FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uin
   GlyphBitmap glyph;
   for (std::uint32_t i = 0; i < count; ++i) {
     rasterizer->render(static_cast<char32_t>(first + i), &glyph);
+    if (metrics != nullptr) metrics->advances[i] = glyph.advance;
     // Only a bitmap in each list: Mesa then draws runs of such lists from a
     // glyph atlas in one go.
     glNewList(listBase + i, GL_COMPILE);

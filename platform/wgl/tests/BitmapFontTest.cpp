@@ -137,6 +137,7 @@ TEST_F(BitmapFontTest, MeasuringPassAdvancesByTheSumOfTheGlyphAdvancesAndDrawsNo
   build(14, 10);
   const auto codes = TextCodes::fromUtf8(u8"Напряжение: 1.25 В, Time/div", kGlyphs);
   ASSERT_EQ(codes.size(), 28u);
+  ASSERT_EQ(metrics_.advances.size(), kGlyphs);
 
   std::unique_ptr<GlyphRasterizer> rasterizer;
   ASSERT_EQ(GlyphRasterizer::open(spec_, &rasterizer), FontStatus::Ok);
@@ -146,6 +147,7 @@ TEST_F(BitmapFontTest, MeasuringPassAdvancesByTheSumOfTheGlyphAdvancesAndDrawsNo
   for (std::uint16_t code : codes) {
     rasterizer->render(code, &g);
     expected += g.advance;
+    EXPECT_EQ(metrics_.advances.at(code), g.advance);
     perList += static_cast<int>(measure({code}, 10, 80));
   }
   EXPECT_GT(expected, 100);

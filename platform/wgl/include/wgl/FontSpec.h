@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace wgl {
 
@@ -30,6 +31,10 @@ struct FontMetrics {
   int descentPx = 0;       // cell descent below the base line, pixels
   int averageWidthPx = 0;  // the face's average character width at this size
   bool syntheticBold = false;
+  // Filled by BitmapFont::build: the raster advance of each built list, in
+  // pixels, index = code - first. What a measuring pass with the lists would
+  // add up, without drawing.
+  std::vector<int> advances;
 };
 
 }  // namespace wgl
