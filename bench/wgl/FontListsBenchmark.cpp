@@ -43,8 +43,10 @@ Context& context() {
 
 // Rebuild at the window size: generate, build, delete, as the resize path does.
 void BM_BuildGlyphLists(benchmark::State& state) {
-  if (!context().context) return state.SkipWithError("no off-screen context");
-  const wgl::FontSpec spec = specFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!context().context)
+    return state.SkipWithError("no off-screen context");
+  const wgl::FontSpec spec =
+      specFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   state.SetLabel(std::to_string(spec.height) + " x " + std::to_string(spec.width) + " px glyphs");
   for (auto _ : state) {
     const GLuint base = glGenLists(kGlyphs);
@@ -55,11 +57,16 @@ void BM_BuildGlyphLists(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
-BENCHMARK(BM_BuildGlyphLists)->Args({600, 400})->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildGlyphLists)
+    ->Args({600, 400})
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 // The FreeType share of it: rendering the 1110 glyph bitmaps alone.
 void BM_RenderGlyphBitmaps(benchmark::State& state) {
-  const wgl::FontSpec spec = specFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const wgl::FontSpec spec =
+      specFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::unique_ptr<wgl::GlyphRasterizer> rasterizer;
   if (wgl::GlyphRasterizer::open(spec, &rasterizer) != wgl::FontStatus::Ok) {
     return state.SkipWithError("no face");
@@ -81,9 +88,11 @@ BENCHMARK(BM_RenderGlyphBitmaps)->Args({800, 600})->Unit(benchmark::kMillisecond
 // 8-bit codes, which Mesa can draw from its glyph atlas; arg 3: a short
 // Cyrillic label ("5 мВ"), which shows the fixed cost per label.
 void BM_DrawLabel(benchmark::State& state) {
-  if (!context().context) return state.SkipWithError("no off-screen context");
+  if (!context().context)
+    return state.SkipWithError("no off-screen context");
   wgl::OffscreenContext& c = *context().context;
-  if (c.resize(800, 600) != wgl::ContextStatus::Ok) return state.SkipWithError("resize failed");
+  if (c.resize(800, 600) != wgl::ContextStatus::Ok)
+    return state.SkipWithError("resize failed");
   glViewport(0, 0, 800, 600);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -122,6 +131,6 @@ void BM_DrawLabel(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLabel)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -17,11 +17,13 @@ FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uin
     return FontStatus::InvalidArgument;
   }
   // Without a current context every GL call would silently do nothing.
-  if (glGetString(GL_VERSION) == nullptr) return FontStatus::NoCurrentContext;
+  if (glGetString(GL_VERSION) == nullptr)
+    return FontStatus::NoCurrentContext;
 
   std::unique_ptr<GlyphRasterizer> rasterizer;
   FontStatus status = GlyphRasterizer::open(spec, &rasterizer);
-  if (status != FontStatus::Ok) return status;
+  if (status != FontStatus::Ok)
+    return status;
   if (metrics != nullptr) {
     *metrics = rasterizer->metrics();
     metrics->advances.assign(count, 0);
@@ -43,13 +45,14 @@ FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uin
   GlyphBitmap glyph;
   for (std::uint32_t i = 0; i < count; ++i) {
     rasterizer->render(static_cast<char32_t>(first + i), &glyph);
-    if (metrics != nullptr) metrics->advances[i] = glyph.advance;
+    if (metrics != nullptr)
+      metrics->advances[i] = glyph.advance;
     // Only a bitmap in each list: Mesa then draws runs of such lists from a
     // glyph atlas in one go.
     glNewList(listBase + i, GL_COMPILE);
     glBitmap(glyph.width, glyph.rows, static_cast<GLfloat>(-glyph.left),
-             static_cast<GLfloat>(glyph.rows - glyph.top), static_cast<GLfloat>(glyph.advance), 0.0f,
-             glyph.bits.empty() ? &kNoBits : glyph.bits.data());
+             static_cast<GLfloat>(glyph.rows - glyph.top), static_cast<GLfloat>(glyph.advance),
+             0.0f, glyph.bits.empty() ? &kNoBits : glyph.bits.data());
     glEndList();
   }
   glPopClientAttrib();
@@ -57,7 +60,8 @@ FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uin
 }
 
 void BitmapFont::deleteLists(std::uint32_t listBase, std::uint32_t count) {
-  if (listBase != 0 && count != 0) glDeleteLists(listBase, static_cast<GLsizei>(count));
+  if (listBase != 0 && count != 0)
+    glDeleteLists(listBase, static_cast<GLsizei>(count));
 }
 
-}  // namespace wgl
+} // namespace wgl

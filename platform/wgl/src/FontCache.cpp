@@ -16,28 +16,34 @@ std::string faceKey(const FontMatch& match) {
 
 std::string patternString(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+    return {};
   return reinterpret_cast<const char*>(value);
 }
 
-}  // namespace
+} // namespace
 
 FontCache::Impl::Impl() = default;
 
 FontCache::Impl::~Impl() {
-  for (auto& entry : faces_) FT_Done_Face(entry.second->face);
+  for (auto& entry : faces_)
+    FT_Done_Face(entry.second->face);
   faces_.clear();
-  if (library_ != nullptr) FT_Done_FreeType(library_);
-  if (config_ != nullptr) FcConfigDestroy(config_);
+  if (library_ != nullptr)
+    FT_Done_FreeType(library_);
+  if (config_ != nullptr)
+    FcConfigDestroy(config_);
 }
 
 FontStatus FontCache::Impl::ensureInitialised() {
-  if (initialised_) return initStatus_;
+  if (initialised_)
+    return initStatus_;
   initialised_ = true;
   // A configuration of our own, so that nothing else in the process can pull
   // the font set from under the cached matches.
   config_ = FcInitLoadConfigAndFonts();
-  if (config_ == nullptr) return initStatus_ = FontStatus::FontConfigFailed;
+  if (config_ == nullptr)
+    return initStatus_ = FontStatus::FontConfigFailed;
   if (FT_Init_FreeType(&library_) != 0) {
     library_ = nullptr;
     return initStatus_ = FontStatus::FreeTypeFailed;
@@ -52,7 +58,8 @@ FontStatus FontCache::Impl::match(const std::string& faceName, int weight, bool 
   }
   std::lock_guard<std::mutex> guard(lock_);
   FontStatus status = ensureInitialised();
-  if (status != FontStatus::Ok) return status;
+  if (status != FontStatus::Ok)
+    return status;
 
   const std::string key = matchKey(faceName, weight, italic);
   auto found = matches_.find(key);
@@ -62,7 +69,8 @@ FontStatus FontCache::Impl::match(const std::string& faceName, int weight, bool 
   }
 
   FcPattern* pattern = FcPatternCreate();
-  if (pattern == nullptr) return FontStatus::FontConfigFailed;
+  if (pattern == nullptr)
+    return FontStatus::FontConfigFailed;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -75,7 +83,8 @@ FontStatus FontCache::Impl::match(const std::string& faceName, int weight, bool 
   FcResult result = FcResultNoMatch;
   FcPattern* matched = FcFontMatch(config_, pattern, &result);
   FcPatternDestroy(pattern);
-  if (matched == nullptr) return FontStatus::FaceNotFound;
+  if (matched == nullptr)
+    return FontStatus::FaceNotFound;
 
   FontMatch m;
   m.file = patternString(matched, FC_FILE);
@@ -91,7 +100,8 @@ FontStatus FontCache::Impl::match(const std::string& faceName, int weight, bool 
   FcBool scalable = FcFalse;
   FcPatternGetBool(matched, FC_SCALABLE, 0, &scalable);
   FcPatternDestroy(matched);
-  if (m.file.empty() || !scalable) return FontStatus::FaceNotFound;
+  if (m.file.empty() || !scalable)
+    return FontStatus::FaceNotFound;
 
   matches_.emplace(key, m);
   *out = m;
@@ -101,7 +111,8 @@ FontStatus FontCache::Impl::match(const std::string& faceName, int weight, bool 
 FontStatus FontCache::Impl::face(const FontMatch& match, CachedFace** out) {
   std::lock_guard<std::mutex> guard(lock_);
   FontStatus status = ensureInitialised();
-  if (status != FontStatus::Ok) return status;
+  if (status != FontStatus::Ok)
+    return status;
   const std::string key = faceKey(match);
   auto found = faces_.find(key);
   if (found != faces_.end()) {
@@ -136,9 +147,10 @@ FontStatus FontCache::match(const std::string& faceName, int weight, bool italic
 
 bool FontCache::hasGlyph(const FontMatch& match, char32_t code) {
   CachedFace* cached = nullptr;
-  if (impl_->face(match, &cached) != FontStatus::Ok) return false;
+  if (impl_->face(match, &cached) != FontStatus::Ok)
+    return false;
   std::lock_guard<std::mutex> guard(cached->lock);
   return FT_Get_Char_Index(cached->face, code) != 0;
 }
 
-}  // namespace wgl
+} // namespace wgl

@@ -41,4 +41,4 @@ class FontCache::Impl {
   std::map<std::string, std::unique_ptr<CachedFace>> faces_;
 };
 
-}  // namespace wgl
+} // namespace wgl

@@ -56,12 +56,14 @@ double averageWidth(FT_Face face) {
     complete = index != 0 && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0;
     weighted += double(advance) * kWeights[i];
   }
-  if (complete && weighted > 0) return weighted / 1000.0;
+  if (complete && weighted > 0)
+    return weighted / 1000.0;
 
   // A face without Latin lowercase: its stored average, else the mean advance
   // of what printable ASCII it has.
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 != nullptr && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) return os2->xAvgCharWidth;
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+    return os2->xAvgCharWidth;
   double sum = 0;
   int n = 0;
   for (char32_t c = 0x20; c < 0x7F; ++c) {
@@ -75,18 +77,19 @@ double averageWidth(FT_Face face) {
   return n > 0 ? sum / n : face->units_per_EM * 0.5;
 }
 
-}  // namespace
+} // namespace
 
 class GlyphRasterizer::Impl {
  public:
   ~Impl() {
-    if (size == nullptr) return;
+    if (size == nullptr)
+      return;
     std::lock_guard<std::mutex> guard(cached->lock);
     FT_Done_Size(size);
   }
 
   CachedFace* cached = nullptr;
-  FT_Size size = nullptr;  // our own size object, so rasterizers of one face can coexist
+  FT_Size size = nullptr; // our own size object, so rasterizers of one face can coexist
   FontMetrics metrics;
   bool emboldenSynthetically = false;
   bool slantSynthetically = false;
@@ -100,10 +103,12 @@ FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRast
   FontCache::Impl& cache = FontCache::shared().impl();
   FontMatch match;
   FontStatus status = cache.match(spec.faceName, spec.weight, spec.italic, &match);
-  if (status != FontStatus::Ok) return status;
+  if (status != FontStatus::Ok)
+    return status;
   CachedFace* cached = nullptr;
   status = cache.face(match, &cached);
-  if (status != FontStatus::Ok) return status;
+  if (status != FontStatus::Ok)
+    return status;
 
   auto impl = std::make_unique<Impl>();
   impl->cached = cached;
@@ -134,7 +139,8 @@ FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRast
   const double emWidth = spec.width != 0 ? std::abs(spec.width) * upem / avg : emHeight;
   const FT_F26Dot6 w26 = std::max<FT_F26Dot6>(64, std::lround(emWidth * 64));
   const FT_F26Dot6 h26 = std::max<FT_F26Dot6>(64, std::lround(emHeight * 64));
-  if (FT_Set_Char_Size(face, w26, h26, 72, 72) != 0) return FontStatus::SizeFailed;
+  if (FT_Set_Char_Size(face, w26, h26, 72, 72) != 0)
+    return FontStatus::SizeFailed;
 
   FontMetrics& m = impl->metrics;
   m.family = match.family;
@@ -158,7 +164,9 @@ FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRast
 GlyphRasterizer::GlyphRasterizer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlyphRasterizer::~GlyphRasterizer() = default;
 
-const FontMetrics& GlyphRasterizer::metrics() const { return impl_->metrics; }
+const FontMetrics& GlyphRasterizer::metrics() const {
+  return impl_->metrics;
+}
 
 void GlyphRasterizer::render(char32_t code, GlyphBitmap* out) {
   std::lock_guard<std::mutex> guard(impl_->cached->lock);
@@ -175,16 +183,20 @@ void GlyphRasterizer::render(char32_t code, GlyphBitmap* out) {
     return;
   }
   FT_GlyphSlot slot = face->glyph;
-  if (impl_->slantSynthetically) FT_GlyphSlot_Oblique(slot);
-  if (impl_->emboldenSynthetically) FT_GlyphSlot_Embolden(slot);
+  if (impl_->slantSynthetically)
+    FT_GlyphSlot_Oblique(slot);
+  if (impl_->emboldenSynthetically)
+    FT_GlyphSlot_Embolden(slot);
   out->advance = static_cast<int>((slot->advance.x + 32) >> 6);
-  if (!out->hasGlyph) return;  // the missing glyph only lends its advance
+  if (!out->hasGlyph)
+    return; // the missing glyph only lends its advance
 
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
     return;
   }
   const FT_Bitmap& bm = slot->bitmap;
-  if (bm.width == 0 || bm.rows == 0 || bm.buffer == nullptr) return;
+  if (bm.width == 0 || bm.rows == 0 || bm.buffer == nullptr)
+    return;
   bool anyInk = false;
   const int width = static_cast<int>(bm.width);
   const int rows = static_cast<int>(bm.rows);
@@ -197,22 +209,25 @@ void GlyphRasterizer::render(char32_t code, GlyphBitmap* out) {
 
   for (int r = 0; r < rows; ++r) {
     // FreeType rows run top-down, glBitmap's bottom-up.
-    const unsigned char* src =
-        bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch
-                      : bm.buffer + static_cast<ptrdiff_t>(rows - 1 - r) * -bm.pitch;
+    const unsigned char* src = bm.pitch >= 0
+                                   ? bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch
+                                   : bm.buffer + static_cast<ptrdiff_t>(rows - 1 - r) * -bm.pitch;
     std::uint8_t* dst = out->bits.data() + static_cast<size_t>(rows - 1 - r) * rowBytes;
     if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
       std::memcpy(dst, src, rowBytes);
       // Bits past the width belong to no pixel; keep them clear.
-      if (width % 8 != 0) dst[rowBytes - 1] &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+      if (width % 8 != 0)
+        dst[rowBytes - 1] &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
     } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
       // Embedded grey bitmaps, if any: threshold at half coverage.
       const int half = bm.num_grays > 1 ? (bm.num_grays - 1) / 2 : 0;
       for (int x = 0; x < width; ++x) {
-        if (src[x] > half) dst[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        if (src[x] > half)
+          dst[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
       }
     }
-    for (int b = 0; b < rowBytes && !anyInk; ++b) anyInk = dst[b] != 0;
+    for (int b = 0; b < rowBytes && !anyInk; ++b)
+      anyInk = dst[b] != 0;
   }
   // FreeType gives blank glyphs such as the space a 1 x 1 bitmap; an empty
   // one draws the same and keeps the list small.
@@ -222,4 +237,4 @@ void GlyphRasterizer::render(char32_t code, GlyphBitmap* out) {
   }
 }
 
-}  // namespace wgl
+} // namespace wgl

@@ -14,11 +14,13 @@ namespace {
 
 // Writes next to the target and renames, so a failed write never leaves a
 // truncated file where an older snapshot was.
-int writeAtomically(png_image* image, const std::string& path, const void* pixels, png_int_32 stride) {
+int writeAtomically(png_image* image, const std::string& path, const void* pixels,
+                    png_int_32 stride) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(&temp[0]);
-  if (fd < 0) return 0;
-  fchmod(fd, 0644);  // mkstemp's 0600 is not what a snapshot file should get
+  if (fd < 0)
+    return 0;
+  fchmod(fd, 0644); // mkstemp's 0600 is not what a snapshot file should get
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
@@ -26,13 +28,16 @@ int writeAtomically(png_image* image, const std::string& path, const void* pixel
     return 0;
   }
   int ok = png_image_write_to_stdio(image, file, 0, pixels, stride, nullptr);
-  if (std::fclose(file) != 0) ok = 0;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = 0;
-  if (!ok) std::remove(temp.c_str());
+  if (std::fclose(file) != 0)
+    ok = 0;
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
+    ok = 0;
+  if (!ok)
+    std::remove(temp.c_str());
   return ok;
 }
 
-}  // namespace
+} // namespace
 
 PngStatus PngWriter::write(const std::string& path, int width, int height, const std::uint8_t* rgba,
                            std::size_t stride, bool keepAlpha, std::string* error) {
@@ -40,7 +45,8 @@ PngStatus PngWriter::write(const std::string& path, int width, int height, const
       (stride != 0 && stride < static_cast<std::size_t>(width) * 4)) {
     return PngStatus::InvalidArgument;
   }
-  if (stride == 0) stride = static_cast<std::size_t>(width) * 4;
+  if (stride == 0)
+    stride = static_cast<std::size_t>(width) * 4;
 
   // libpng's simplified interface: no longjmp through our frames.
   png_image image;
@@ -71,7 +77,8 @@ PngStatus PngWriter::write(const std::string& path, int width, int height, const
     ok = writeAtomically(&image, path, rgb.data(), static_cast<png_int_32>(rgbStride));
   }
   if (!ok) {
-    if (error != nullptr) *error = image.message[0] != '\0' ? image.message : "cannot write the file";
+    if (error != nullptr)
+      *error = image.message[0] != '\0' ? image.message : "cannot write the file";
     png_image_free(&image);
     return PngStatus::WriteFailed;
   }
@@ -79,4 +86,4 @@ PngStatus PngWriter::write(const std::string& path, int width, int height, const
   return PngStatus::Ok;
 }
 
-}  // namespace wgl
+} // namespace wgl

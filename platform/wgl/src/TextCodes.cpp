@@ -2,12 +2,14 @@
 
 namespace wgl {
 
-std::vector<std::uint16_t> TextCodes::fromUtf16(std::u16string_view text, std::uint32_t glyphCount) {
+std::vector<std::uint16_t> TextCodes::fromUtf16(std::u16string_view text,
+                                                std::uint32_t glyphCount) {
   std::vector<std::uint16_t> codes;
   codes.reserve(text.size());
   for (char16_t unit : text) {
     // Surrogate halves are >= 0xD800 and never below a glyph count of ours.
-    if (unit < glyphCount) codes.push_back(unit);
+    if (unit < glyphCount)
+      codes.push_back(unit);
   }
   return codes;
 }
@@ -31,7 +33,7 @@ std::vector<std::uint16_t> TextCodes::fromUtf8(std::string_view text, std::uint3
     } else if ((lead & 0xF8) == 0xF0) {
       extra = 3, cp = lead & 0x07, min = 0x10000;
     } else {
-      ++i;  // stray continuation byte or invalid lead
+      ++i; // stray continuation byte or invalid lead
       continue;
     }
     size_t j = i + 1;
@@ -44,15 +46,17 @@ std::vector<std::uint16_t> TextCodes::fromUtf8(std::string_view text, std::uint3
       cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
     }
     if (!ok) {
-      ++i;  // resynchronise on the next byte
+      ++i; // resynchronise on the next byte
       continue;
     }
     i = j;
     // Overlong forms, surrogates and values beyond Unicode are malformed.
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
-    if (cp < glyphCount && cp <= 0xFFFF) codes.push_back(static_cast<std::uint16_t>(cp));
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      continue;
+    if (cp < glyphCount && cp <= 0xFFFF)
+      codes.push_back(static_cast<std::uint16_t>(cp));
   }
   return codes;
 }
 
-}  // namespace wgl
+} // namespace wgl

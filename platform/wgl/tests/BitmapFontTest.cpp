@@ -20,13 +20,15 @@ constexpr std::uint32_t kGlyphs = 1110;
 class BitmapFontTest : public OffscreenTest {
  protected:
   void TearDown() override {
-    if (base_ != 0) glDeleteLists(base_, reserved_);
+    if (base_ != 0)
+      glDeleteLists(base_, reserved_);
     OffscreenTest::TearDown();
   }
 
   // Reserves `reserve` lists and builds the first kGlyphs of them.
   void build(int height, int width, std::uint32_t reserve = kGlyphs) {
-    if (base_ != 0) glDeleteLists(base_, reserved_);
+    if (base_ != 0)
+      glDeleteLists(base_, reserved_);
     reserved_ = reserve;
     base_ = glGenLists(static_cast<GLsizei>(reserve));
     ASSERT_NE(base_, 0u);
@@ -70,7 +72,7 @@ class BitmapFontTest : public OffscreenTest {
 struct GlyphCase {
   char32_t code;
   Rgb colour;
-  bool descends;  // reaches below the base line
+  bool descends; // reaches below the base line
 };
 
 class GlyphDrawing : public BitmapFontTest, public ::testing::WithParamInterface<GlyphCase> {};
@@ -95,7 +97,7 @@ TEST_P(GlyphDrawing, ListDrawsTheGlyphBitmapAtTheRasterPosition) {
   EXPECT_EQ(strayPixels(px, c.colour), 0);
   EXPECT_GT(box.count, 40);
   // On the base line, inside the cell, beginning near the pen.
-  const int baseRow = kHeight - 1 - kY;  // top-down row of the first row above the base line
+  const int baseRow = kHeight - 1 - kY; // top-down row of the first row above the base line
   if (c.descends) {
     EXPECT_GT(box.maxY, baseRow);
     EXPECT_LE(box.maxY, baseRow + metrics_.descentPx);
@@ -121,13 +123,14 @@ TEST_P(GlyphDrawing, ListDrawsTheGlyphBitmapAtTheRasterPosition) {
   }
   EXPECT_EQ(mismatches, 0);
   int bitsSet = 0;
-  for (std::uint8_t b : glyph.bits) bitsSet += __builtin_popcount(b);
+  for (std::uint8_t b : glyph.bits)
+    bitsSet += __builtin_popcount(b);
   EXPECT_EQ(bitsSet, box.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphs, GlyphDrawing,
                          ::testing::Values(GlyphCase{U'A', {255, 0, 0}, false},
-                                           GlyphCase{U'\u0416', {0, 255, 0}, false},  // Ж
+                                           GlyphCase{U'\u0416', {0, 255, 0}, false}, // Ж
                                            GlyphCase{U'g', {255, 255, 0}, true}),
                          [](const ::testing::TestParamInfo<GlyphCase>& info) {
                            return "U" + std::to_string(static_cast<unsigned>(info.param.code));
@@ -182,10 +185,10 @@ TEST_F(BitmapFontTest, BuildsExactlyTheAskedCodes) {
     glCallList(list);
     return rasterPosition()[0] - 5.0f;
   };
-  EXPECT_GT(moves(base_ + kGlyphs - 1), 0.0f);  // U+0455, the last code built
-  EXPECT_EQ(moves(base_ + kGlyphs), 0.0f);      // code 1110 has no glyph list
-  EXPECT_GT(moves(base_ + ' '), 0.0f);          // blank glyphs still advance
-  EXPECT_GT(moves(base_ + 0x378), 0.0f);        // as do codes the face lacks
+  EXPECT_GT(moves(base_ + kGlyphs - 1), 0.0f); // U+0455, the last code built
+  EXPECT_EQ(moves(base_ + kGlyphs), 0.0f);     // code 1110 has no glyph list
+  EXPECT_GT(moves(base_ + ' '), 0.0f);         // blank glyphs still advance
+  EXPECT_GT(moves(base_ + 0x378), 0.0f);       // as do codes the face lacks
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(TextCodes::fromUtf8(u8"\u0456\u0455", kGlyphs), std::vector<std::uint16_t>{0x455});
 }
@@ -222,5 +225,5 @@ TEST_F(BitmapFontTest, RejectsBadRangesAndNeedsAContext) {
   EXPECT_EQ(BitmapFont::build(spec, 0, 16, 1), FontStatus::NoCurrentContext);
 }
 
-}  // namespace
-}  // namespace wgl::test
+} // namespace
+} // namespace wgl::test

@@ -14,7 +14,7 @@ namespace {
 struct MatchCase {
   const char* name;
   int weight;
-  const char* family;   // expected family, or nullptr for "any"
+  const char* family; // expected family, or nullptr for "any"
   bool bold;
 };
 
@@ -30,8 +30,8 @@ TEST_P(FontMatchCases, ResolvesToAScalableFaceWithCyrillic) {
   EXPECT_EQ(match.weight >= 600, c.bold) << match.style;
   EXPECT_FALSE(match.file.empty());
   EXPECT_TRUE(FontCache::shared().hasGlyph(match, U'A'));
-  EXPECT_TRUE(FontCache::shared().hasGlyph(match, U'\u0416')) << match.family;  // Ж
-  EXPECT_TRUE(FontCache::shared().hasGlyph(match, U'\u0451')) << match.family;  // ё
+  EXPECT_TRUE(FontCache::shared().hasGlyph(match, U'\u0416')) << match.family; // Ж
+  EXPECT_TRUE(FontCache::shared().hasGlyph(match, U'\u0451')) << match.family; // ё
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MatchCase>& info) {
       std::string name = std::string(info.param.name) + "_" + std::to_string(info.param.weight);
       for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+          ch = '_';
       }
       return name;
     });
@@ -76,7 +77,8 @@ std::unique_ptr<GlyphRasterizer> openArial(int height, int width) {
 int litBits(const GlyphBitmap& g, int row) {
   int n = 0;
   const int rowBytes = (g.width + 7) / 8;
-  for (int x = 0; x < g.width; ++x) n += (g.bits[row * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+  for (int x = 0; x < g.width; ++x)
+    n += (g.bits[row * rowBytes + x / 8] >> (7 - x % 8)) & 1;
   return n;
 }
 
@@ -116,7 +118,7 @@ TEST(GlyphRasterizer, CodesWithoutAGlyphAreEmptyButAdvance) {
   auto r = openArial(14, 10);
   ASSERT_TRUE(r);
   GlyphBitmap missing, other, space;
-  r->render(U'\u0378', &missing);  // unassigned in the Greek block
+  r->render(U'\u0378', &missing); // unassigned in the Greek block
   r->render(U'\u0380', &other);
   r->render(U' ', &space);
   EXPECT_FALSE(missing.hasGlyph);
@@ -154,5 +156,5 @@ TEST(GlyphRasterizer, WidthStretchesAndHeightGrows) {
   EXPECT_NEAR(double(big.rows) / small.rows, 2.0, 0.25);
 }
 
-}  // namespace
-}  // namespace wgl
+} // namespace
+} // namespace wgl

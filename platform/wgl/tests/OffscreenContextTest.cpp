@@ -12,7 +12,8 @@ TEST(OffscreenContext, RejectsBadSizes) {
   std::unique_ptr<OffscreenContext> c;
   for (auto [w, h] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 10},
                       std::pair{OffscreenContext::kMaxSize + 1, 10}}) {
-    EXPECT_EQ(OffscreenContext::create(w, h, &c), ContextStatus::InvalidArgument) << w << " x " << h;
+    EXPECT_EQ(OffscreenContext::create(w, h, &c), ContextStatus::InvalidArgument)
+        << w << " x " << h;
     EXPECT_FALSE(c);
   }
   ASSERT_EQ(OffscreenContext::create(8, 8, &c), ContextStatus::Ok);
@@ -34,15 +35,15 @@ TEST_F(OffscreenTest, ReadsBackTheClearColour) {
 TEST_F(OffscreenTest, DrawnLinesLandOnTheExpectedPixels) {
   glColor3f(1, 0, 0);
   glBegin(GL_LINES);
-  glVertex2f(10.0f, 20.5f);  // row 20 from the bottom, columns 10..59
+  glVertex2f(10.0f, 20.5f); // row 20 from the bottom, columns 10..59
   glVertex2f(60.0f, 20.5f);
   glEnd();
   glColor3f(0, 0, 1);
   glBegin(GL_LINES);
-  glVertex2f(100.5f, 30.0f);  // column 100, rows 30..129 from the bottom
+  glVertex2f(100.5f, 30.0f); // column 100, rows 30..129 from the bottom
   glVertex2f(100.5f, 130.0f);
   glEnd();
-  context_->doneCurrent();  // releasing finishes the drawing as well
+  context_->doneCurrent(); // releasing finishes the drawing as well
   const auto px = pixels();
 
   const LitBox red = boxOf(px, Rgb{255, 0, 0});
@@ -74,7 +75,7 @@ TEST_F(OffscreenTest, ResizeGivesTheNewSizeAndStaysCurrent) {
   glClear(GL_COLOR_BUFFER_BIT);
   glColor3f(0, 1, 0);
   glBegin(GL_POINTS);
-  glVertex2f(49.5f, 29.5f);  // the top-right pixel
+  glVertex2f(49.5f, 29.5f); // the top-right pixel
   glEnd();
   context_->swapBuffers();
   const auto px = pixels();
@@ -127,5 +128,5 @@ TEST_F(OffscreenTest, TwoContextsKeepTheirOwnPixels) {
   EXPECT_FALSE(context_->isCurrent());
 }
 
-}  // namespace
-}  // namespace wgl::test
+} // namespace
+} // namespace wgl::test

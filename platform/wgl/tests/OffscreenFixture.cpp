@@ -21,7 +21,8 @@ void OffscreenTest::SetUp() {
 }
 
 void OffscreenTest::TearDown() {
-  if (context_) context_->doneCurrent();
+  if (context_)
+    context_->doneCurrent();
   context_.reset();
 }
 
@@ -35,7 +36,8 @@ LitBox OffscreenTest::boxOf(const std::vector<std::uint8_t>& px, Rgb c) const {
   for (int y = 0; y < context_->height(); ++y) {
     for (int x = 0; x < context_->width(); ++x) {
       const Rgb p = at(px, x, y);
-      if (p.r != c.r || p.g != c.g || p.b != c.b) continue;
+      if (p.r != c.r || p.g != c.g || p.b != c.b)
+        continue;
       if (box.count++ == 0) {
         box.minX = box.maxX = x;
         box.minY = box.maxY = y;
@@ -56,10 +58,11 @@ int OffscreenTest::strayPixels(const std::vector<std::uint8_t>& px, Rgb c) const
       const Rgb p = at(px, x, y);
       const bool black = p.r == 0 && p.g == 0 && p.b == 0;
       const bool colour = p.r == c.r && p.g == c.g && p.b == c.b;
-      if (!black && !colour) ++stray;
+      if (!black && !colour)
+        ++stray;
     }
   }
   return stray;
 }
 
-}  // namespace wgl::test
+} // namespace wgl::test

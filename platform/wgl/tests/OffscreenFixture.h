@@ -41,4 +41,4 @@ class OffscreenTest : public ::testing::Test {
   std::unique_ptr<OffscreenContext> context_;
 };
 
-}  // namespace wgl::test
+} // namespace wgl::test

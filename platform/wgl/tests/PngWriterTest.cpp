@@ -29,7 +29,8 @@ class PngWriterTest : public ::testing::Test {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+      return false;
     *hadAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
     rgba->assign(PNG_IMAGE_SIZE(image), 0);
@@ -44,13 +45,13 @@ class PngWriterTest : public ::testing::Test {
 };
 
 // 3 x 2, rows top-down, with padding at the end of each row.
-const std::vector<std::uint8_t> kPixels = {
-    255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 9,
-    10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 9, 9, 9, 9};
+const std::vector<std::uint8_t> kPixels = {255, 0,   0,  255, 0,  255, 0,  128, 0,   0,  255,
+                                           0,   9,   9,  9,   9,  10,  20, 30,  255, 40, 50,
+                                           60,  255, 70, 80,  90, 255, 9,  9,   9,   9};
 
 TEST_F(PngWriterTest, WritesWhatReadsBack) {
   for (bool keepAlpha : {false, true}) {
-    const std::string path = (dir_ / "shot.png").string();  // second round overwrites
+    const std::string path = (dir_ / "shot.png").string(); // second round overwrites
     ASSERT_EQ(PngWriter::write(path, 3, 2, kPixels.data(), 16, keepAlpha), PngStatus::Ok);
     int w = 0, h = 0;
     bool hadAlpha = false;
@@ -79,11 +80,12 @@ TEST_F(PngWriterTest, RejectsBadArgumentsAndReportsWriteFailures) {
   EXPECT_EQ(PngWriter::write(path, 3, 2, kPixels.data(), 11), PngStatus::InvalidArgument);
   EXPECT_EQ(PngWriter::write("", 3, 2, kPixels.data()), PngStatus::InvalidArgument);
   std::string error;
-  EXPECT_EQ(PngWriter::write((dir_ / "missing" / "x.png").string(), 3, 2, kPixels.data(), 16, false, &error),
+  EXPECT_EQ(PngWriter::write((dir_ / "missing" / "x.png").string(), 3, 2, kPixels.data(), 16, false,
+                             &error),
             PngStatus::WriteFailed);
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-}  // namespace
-}  // namespace wgl
+} // namespace
+} // namespace wgl

@@ -24,4 +24,4 @@ class BitmapFont {
   static void deleteLists(std::uint32_t listBase, std::uint32_t count);
 };
 
-}  // namespace wgl
+} // namespace wgl

@@ -10,10 +10,10 @@ namespace wgl {
 // The face fontconfig chose for a name.
 struct FontMatch {
   std::string file;
-  int index = 0;           // face index inside the file
+  int index = 0; // face index inside the file
   std::string family;
   std::string style;
-  int weight = 400;        // 100..900, converted back from fontconfig's scale
+  int weight = 400; // 100..900, converted back from fontconfig's scale
   bool italic = false;
 };
 
@@ -45,4 +45,4 @@ class FontCache {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace wgl
+} // namespace wgl

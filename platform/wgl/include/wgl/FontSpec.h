@@ -22,14 +22,14 @@ struct FontSpec {
 
 // What the sized face turned out to be.
 struct FontMetrics {
-  std::string family;      // matched family, e.g. "Liberation Sans"
-  std::string style;       // matched style, e.g. "Bold"
-  std::string file;        // font file
-  double emWidthPx = 0;    // horizontal em size in pixels (after the width stretch)
-  double emHeightPx = 0;   // vertical em size in pixels
-  int ascentPx = 0;        // cell ascent above the base line, pixels
-  int descentPx = 0;       // cell descent below the base line, pixels
-  int averageWidthPx = 0;  // the face's average character width at this size
+  std::string family;     // matched family, e.g. "Liberation Sans"
+  std::string style;      // matched style, e.g. "Bold"
+  std::string file;       // font file
+  double emWidthPx = 0;   // horizontal em size in pixels (after the width stretch)
+  double emHeightPx = 0;  // vertical em size in pixels
+  int ascentPx = 0;       // cell ascent above the base line, pixels
+  int descentPx = 0;      // cell descent below the base line, pixels
+  int averageWidthPx = 0; // the face's average character width at this size
   bool syntheticBold = false;
   // Filled by BitmapFont::build: the raster advance of each built list, in
   // pixels, index = code - first. What a measuring pass with the lists would
@@ -37,4 +37,4 @@ struct FontMetrics {
   std::vector<int> advances;
 };
 
-}  // namespace wgl
+} // namespace wgl

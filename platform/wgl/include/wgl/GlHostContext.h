@@ -18,4 +18,4 @@ class GlHostContext {
   virtual void swapBuffers() = 0;
 };
 
-}  // namespace wgl
+} // namespace wgl

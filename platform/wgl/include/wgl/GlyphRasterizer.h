@@ -12,12 +12,12 @@ namespace wgl {
 // One glyph as a 1-bit bitmap, laid out for glBitmap with an unpack alignment
 // of 1: rows bottom-up, (width + 7) / 8 bytes each, most significant bit first.
 struct GlyphBitmap {
-  int width = 0;           // pixels
-  int rows = 0;            // pixels
-  int left = 0;            // column of the bitmap's left edge relative to the pen
-  int top = 0;             // rows of the bitmap above the base line
-  int advance = 0;         // pen advance in whole pixels
-  bool hasGlyph = false;   // false: the face has no glyph for the code
+  int width = 0;         // pixels
+  int rows = 0;          // pixels
+  int left = 0;          // column of the bitmap's left edge relative to the pen
+  int top = 0;           // rows of the bitmap above the base line
+  int advance = 0;       // pen advance in whole pixels
+  bool hasGlyph = false; // false: the face has no glyph for the code
   std::vector<std::uint8_t> bits;
 };
 
@@ -44,4 +44,4 @@ class GlyphRasterizer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace wgl
+} // namespace wgl

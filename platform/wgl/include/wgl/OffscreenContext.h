@@ -10,10 +10,10 @@ namespace wgl {
 
 enum class ContextStatus {
   Ok = 0,
-  InvalidArgument,    // size not positive or too large
-  CreateFailed,       // OSMesa refused the context
-  MakeCurrentFailed,  // OSMesa refused to bind the buffer
-  GlNotReached,       // GL calls of this program do not reach OSMesa (link order)
+  InvalidArgument,   // size not positive or too large
+  CreateFailed,      // OSMesa refused the context
+  MakeCurrentFailed, // OSMesa refused to bind the buffer
+  GlNotReached,      // GL calls of this program do not reach OSMesa (link order)
 };
 
 const char* contextStatusName(ContextStatus status);
@@ -48,11 +48,11 @@ class OffscreenContext : public GlHostContext {
   OffscreenContext() = default;
   bool bind();
 
-  void* context_ = nullptr;  // OSMesaContext
-  std::vector<std::uint8_t> buffer_;  // bottom-up rows, as OSMesa renders
+  void* context_ = nullptr;          // OSMesaContext
+  std::vector<std::uint8_t> buffer_; // bottom-up rows, as OSMesa renders
   int width_ = 0;
   int height_ = 0;
   int depthBits_ = 0;
 };
 
-}  // namespace wgl
+} // namespace wgl

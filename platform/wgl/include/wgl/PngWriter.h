@@ -15,7 +15,8 @@ class PngWriter {
   // (0: width * 4). With `keepAlpha` false the image is stored opaque (RGB),
   // which is what a screen shot is. `error` (optional) gets libpng's message.
   static PngStatus write(const std::string& path, int width, int height, const std::uint8_t* rgba,
-                         std::size_t stride = 0, bool keepAlpha = false, std::string* error = nullptr);
+                         std::size_t stride = 0, bool keepAlpha = false,
+                         std::string* error = nullptr);
 };
 
-}  // namespace wgl
+} // namespace wgl

@@ -16,4 +16,4 @@ class TextCodes {
   static std::vector<std::uint16_t> fromUtf8(std::string_view text, std::uint32_t glyphCount);
 };
 
-}  // namespace wgl
+} // namespace wgl
