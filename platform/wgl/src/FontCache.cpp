@@ -97,6 +97,13 @@ FontStatus FontCache::Impl::match(const std::string& faceName, int weight, bool 
   int slant = FC_SLANT_ROMAN;
   FcPatternGetInteger(matched, FC_SLANT, 0, &slant);
   m.italic = slant != FC_SLANT_ROMAN;
+  FcBool embolden = FcFalse;
+  m.syntheticBold =
+      FcPatternGetBool(matched, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+  FcMatrix* matrix = nullptr;
+  m.syntheticItalic = italic &&
+                      FcPatternGetMatrix(matched, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                      matrix != nullptr && matrix->xy != 0;
   FcBool scalable = FcFalse;
   FcPatternGetBool(matched, FC_SCALABLE, 0, &scalable);
   FcPatternDestroy(matched);

@@ -152,9 +152,10 @@ FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRast
   m.descentPx = static_cast<int>(std::lround((cell - ascent) * m.emHeightPx / upem));
   m.averageWidthPx = static_cast<int>(std::lround(avg * m.emWidthPx / upem));
   // Like the platform's font mapper: bold and italic are synthesised when the
-  // family has no such style.
-  impl->emboldenSynthetically = spec.weight >= 600 && match.weight < 600;
-  impl->slantSynthetically = spec.italic && !match.italic;
+  // family has no such style. fontconfig says so (and then reports the asked
+  // weight); the weight check covers configurations without that rule.
+  impl->emboldenSynthetically = match.syntheticBold || (spec.weight >= 600 && match.weight < 600);
+  impl->slantSynthetically = match.syntheticItalic || (spec.italic && !match.italic);
   m.syntheticBold = impl->emboldenSynthetically;
 
   out->reset(new GlyphRasterizer(std::move(impl)));

@@ -158,3 +158,41 @@ TEST(GlyphRasterizer, WidthStretchesAndHeightGrows) {
 
 } // namespace
 } // namespace wgl
+
+namespace wgl {
+namespace {
+
+TEST(GlyphRasterizer, BoldIsSynthesisedWhereTheFamilyHasNone) {
+  // This family ships a regular style only.
+  const char* kFace = "DejaVu Math TeX Gyre";
+  FontMatch match;
+  ASSERT_EQ(FontCache::shared().match(kFace, 700, false, &match), FontStatus::Ok);
+  if (match.family != kFace)
+    GTEST_SKIP() << "face not installed";
+  EXPECT_TRUE(match.syntheticBold);
+
+  auto inkOf = [&](int weight, bool* synthetic) {
+    FontSpec spec;
+    spec.faceName = kFace;
+    spec.height = 80;
+    spec.weight = weight;
+    std::unique_ptr<GlyphRasterizer> r;
+    EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::Ok);
+    *synthetic = r->metrics().syntheticBold;
+    GlyphBitmap g;
+    r->render(U'H', &g);
+    int n = 0;
+    for (std::uint8_t b : g.bits)
+      n += __builtin_popcount(b);
+    return n;
+  };
+  bool regularSynthetic = true, boldSynthetic = false;
+  const int regular = inkOf(400, &regularSynthetic);
+  const int bold = inkOf(700, &boldSynthetic);
+  EXPECT_FALSE(regularSynthetic);
+  EXPECT_TRUE(boldSynthetic);
+  EXPECT_GT(bold, regular * 12 / 10);
+}
+
+} // namespace
+} // namespace wgl

@@ -15,6 +15,10 @@ struct FontMatch {
   std::string style;
   int weight = 400; // 100..900, converted back from fontconfig's scale
   bool italic = false;
+  // fontconfig's verdict that the style asked for is not in the file and has
+  // to be synthesised (its "embolden" and slant matrix).
+  bool syntheticBold = false;
+  bool syntheticItalic = false;
 };
 
 // Process-wide cache of the fontconfig configuration, name matches and opened
