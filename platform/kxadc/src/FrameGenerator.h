@@ -53,7 +53,7 @@ class FrameGenerator {
   int64_t minSpacing_;
   int64_t lookahead_;
   bool canTrigger_;
-  int peakSubSamples_;
+  int peakDraws_;
 
   // Frames.
   int64_t armed_ = 0;          // earliest start of the next frame

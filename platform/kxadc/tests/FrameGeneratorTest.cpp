@@ -2,6 +2,7 @@
 // exact and independent of scheduling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -292,9 +293,28 @@ TEST_F(FrameGeneratorTest, AveragingReducesNoiseAndPeakDetectSpreadsTheEnvelope)
   std::vector<double> peak = collect(1, 4);
   std::vector<double> maxima, minima;
   for (size_t i = 0; i < peak.size(); ++i) (i % 2 == 0 ? maxima : minima).push_back(peak[i]);
-  // The largest of 16 normal values averages about 1.77 standard deviations.
-  EXPECT_GT(Mean(maxima), 0.2 + 1.4 * sigma);
-  EXPECT_LT(Mean(minima), 0.2 - 1.4 * sigma);
+  if (Mean(maxima) < Mean(minima)) std::swap(maxima, minima);  // the frame began on an odd sample
+  // The largest of four normal values averages about 1.03 standard deviations.
+  EXPECT_GT(Mean(maxima), 0.2 + 0.85 * sigma);
+  EXPECT_LT(Mean(minima), 0.2 - 0.85 * sigma);
+  for (size_t i = 0; i < maxima.size() && i < minima.size(); ++i) {
+    EXPECT_GT(maxima[i], 0.2 - 3.47 * sigma);
+    EXPECT_LT(minima[i], 0.2 + 3.47 * sigma);
+  }
+}
+
+TEST_F(FrameGeneratorTest, PeakDetectCatchesTheExtremesBetweenSamples) {
+  Configure("ch1.wave=sine;ch1.amp=0.8;ch1.freq=1234.5");
+  record.SetU16(offsets::kAcquisitionMode, 1);
+  Build();
+  RunUntil(0.05);
+  std::vector<Frame> frames = Frames();
+  ASSERT_FALSE(frames.empty());
+  for (const Frame& f : frames) {
+    auto [lo, hi] = std::minmax_element(f.ch[0].begin(), f.ch[0].end());
+    EXPECT_EQ(*hi, 26214);
+    EXPECT_EQ(*lo, -26214);
+  }
 }
 
 TEST_F(FrameGeneratorTest, AveragingANoiseFreeSignalKeepsItExactly) {
