@@ -11,6 +11,9 @@ constexpr double kAutoWaitSeconds = 0.05;
 // Frames that should have ended longer ago than this are dropped, as a module
 // whose reader stalled would have missed them, rather than flooding the ring.
 constexpr double kMaxLagSeconds = 0.2;
+// After a search that used up its budget, the thread rests this long, which keeps
+// a hopeless search to a few per cent of a core.
+constexpr double kBusySearchPause = 0.01;
 
 int64_t SamplesIn(double seconds, double period) {
   return static_cast<int64_t>(std::ceil(seconds / period));
@@ -65,7 +68,12 @@ double FrameGenerator::AdvanceFrames(double now) {
         if (!canTrigger_) return now + 0.1;  // nothing will ever come
         int64_t from = std::max(searchFrom_, armed_ + triggerIndex_);
         int64_t to = from + lookahead_;
-        int64_t c = FindCrossing(from, to);
+        int64_t reached = to;
+        int64_t c = FindCrossing(from, to, &reached);
+        if (c < 0 && reached < to) {
+          searchFrom_ = reached;
+          return now + kBusySearchPause;
+        }
         if (c < 0) {
           searchFrom_ = to;
           // Search on once the clock has caught up with half of what was looked at.
@@ -73,6 +81,8 @@ double FrameGenerator::AdvanceFrames(double now) {
         }
         pendingStart_ = c - triggerIndex_;
       } else {
+        // A search that runs out of budget counts as no crossing: the frame comes
+        // untriggered, as auto mode promises.
         int64_t from = armed_ + triggerIndex_;
         int64_t c = canTrigger_ ? FindCrossing(from, from + autoWait_) : -1;
         pendingStart_ = c >= 0 ? c - triggerIndex_ : armed_ + autoWait_;
@@ -89,13 +99,19 @@ double FrameGenerator::AdvanceFrames(double now) {
   }
 }
 
-int64_t FrameGenerator::FindCrossing(int64_t from, int64_t to) const {
+int64_t FrameGenerator::FindCrossing(int64_t from, int64_t to, int64_t* reached) const {
   const SignalSource& s = sources_[plan_.triggerChannel];
   const int16_t level = plan_.triggerLevel;
   const bool falling = plan_.triggerFalling;
   int64_t prev = from - 1;
   int16_t before = s.Code(prev);
+  int64_t budget = kSearchBudget;
+  if (reached != nullptr) *reached = to;
   while (prev + 1 < to) {
+    if (--budget < 0) {
+      if (reached != nullptr) *reached = prev + 1;
+      return -1;
+    }
     int64_t skip = s.SamplesSafelyAway(prev, level);
     if (skip > 0) {
       if (skip >= to - prev - 1) return -1;

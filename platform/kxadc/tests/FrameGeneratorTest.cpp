@@ -242,6 +242,22 @@ TEST_F(FrameGeneratorTest, NormalModeWaitsForRareCrossings) {
   }
 }
 
+TEST_F(FrameGeneratorTest, SearchWorkIsBoundedWhenTheLevelIsOnlyGrazed) {
+  // Pure noise with the level in its far tail, at the top sample rate: almost no
+  // sample can be skipped and crossings are rare. Each call must stay bounded.
+  Configure("ch1.wave=noise;ch1.amp=0.1");
+  record.SetF32(offsets::kWindow, 1.15e-7f);
+  record.SetI16(offsets::kTriggerLevel, static_cast<int16_t>(0.345 / 2.0 * 65536));
+  for (int mode : {1, 0}) {
+    record.SetU16(offsets::kTriggerMode, static_cast<uint16_t>(mode));
+    Build();
+    RunUntil(0.3, 0.01);
+    if (mode == 0) {
+      EXPECT_GE(generator->FramesWritten(), 4u) << "auto mode still delivers";
+    }
+  }
+}
+
 TEST_F(FrameGeneratorTest, AtMostTwoHundredFramesPerSecond) {
   Configure("ch1.wave=sine;ch1.freq=100000;ch1.amp=0.8");
   record.SetF32(offsets::kWindow, 1.15e-7f);
