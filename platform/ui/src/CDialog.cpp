@@ -4,7 +4,8 @@ namespace ui {
 
 int CDialog::DoModal() {
   UiBackend* b = CurrentBackend();
-  if (!b || running_) return -1;
+  if (!b || running_)
+    return -1;
   running_ = true;
   ended_ = false;
   result_ = 0;
@@ -20,7 +21,8 @@ void CDialog::EndDialog(int result) {
   }
   ended_ = true;
   result_ = result;
-  if (UiBackend* b = CurrentBackend()) b->EndModal(*this);
+  if (UiBackend* b = CurrentBackend())
+    b->EndModal(*this);
 }
 
-}  // namespace ui
+} // namespace ui

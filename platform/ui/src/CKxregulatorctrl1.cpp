@@ -17,7 +17,8 @@ void CKxregulatorctrl1::AddItem(const std::string& text) {
 }
 
 bool CKxregulatorctrl1::SetSelectedIndex(int index) {
-  if (index < 0 || index >= GetItemCount()) return false;
+  if (index < 0 || index >= GetItemCount())
+    return false;
   selected_ = index;
   NotifyChanged();
   if (onChanged_) {
@@ -32,60 +33,68 @@ std::string CKxregulatorctrl1::GetCurrentText() const {
 }
 
 bool CKxregulatorctrl1::UserSelect(int index) {
-  if (!IsWindowEnabled() || !IsWindowVisible()) return false;
+  if (!IsWindowEnabled() || !IsWindowVisible())
+    return false;
   return SetSelectedIndex(index);
 }
 
 DispStatus CKxregulatorctrl1::GetProperty(int dispid, DispValue& out) const {
   switch (dispid) {
-    case kDispSelectedIndex:
-      out = static_cast<int64_t>(selected_);
-      return DispStatus::Ok;
-    case kDispCurrentText:
-      out = GetCurrentText();
-      return DispStatus::Ok;
-    case kDispItemCount:
-      out = static_cast<int64_t>(items_.size());
-      return DispStatus::Ok;
-    default:
-      return CPanelControl::GetProperty(dispid, out);
+  case kDispSelectedIndex:
+    out = static_cast<int64_t>(selected_);
+    return DispStatus::Ok;
+  case kDispCurrentText:
+    out = GetCurrentText();
+    return DispStatus::Ok;
+  case kDispItemCount:
+    out = static_cast<int64_t>(items_.size());
+    return DispStatus::Ok;
+  default:
+    return CPanelControl::GetProperty(dispid, out);
   }
 }
 
 DispStatus CKxregulatorctrl1::SetProperty(int dispid, const DispValue& value) {
   switch (dispid) {
-    case kDispSelectedIndex: {
-      auto v = AsInteger(value);
-      if (!v) return DispStatus::BadArgument;
-      if (*v >= 0 && *v < GetItemCount()) SetSelectedIndex(static_cast<int>(*v));
-      return DispStatus::Ok;
-    }
-    case kDispCurrentText:
-    case kDispItemCount:
-      return DispStatus::BadArgument;  // read only
-    default:
-      return CPanelControl::SetProperty(dispid, value);
+  case kDispSelectedIndex: {
+    auto v = AsInteger(value);
+    if (!v)
+      return DispStatus::BadArgument;
+    if (*v >= 0 && *v < GetItemCount())
+      SetSelectedIndex(static_cast<int>(*v));
+    return DispStatus::Ok;
+  }
+  case kDispCurrentText:
+  case kDispItemCount:
+    return DispStatus::BadArgument; // read only
+  default:
+    return CPanelControl::SetProperty(dispid, value);
   }
 }
 
-DispStatus CKxregulatorctrl1::Invoke(int dispid, const std::vector<DispValue>& args, DispValue* result) {
+DispStatus CKxregulatorctrl1::Invoke(int dispid, const std::vector<DispValue>& args,
+                                     DispValue* result) {
   switch (dispid) {
-    case kMethodClear:
-      if (!args.empty()) return DispStatus::BadArgument;
-      Clear();
-      break;
-    case kMethodAddItem: {
-      if (args.size() != 1) return DispStatus::BadArgument;
-      auto t = AsText(args[0]);
-      if (!t) return DispStatus::BadArgument;
-      AddItem(*t);
-      break;
-    }
-    default:
-      return CPanelControl::Invoke(dispid, args, result);
+  case kMethodClear:
+    if (!args.empty())
+      return DispStatus::BadArgument;
+    Clear();
+    break;
+  case kMethodAddItem: {
+    if (args.size() != 1)
+      return DispStatus::BadArgument;
+    auto t = AsText(args[0]);
+    if (!t)
+      return DispStatus::BadArgument;
+    AddItem(*t);
+    break;
   }
-  if (result) *result = std::monostate{};
+  default:
+    return CPanelControl::Invoke(dispid, args, result);
+  }
+  if (result)
+    *result = std::monostate{};
   return DispStatus::Ok;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -12,9 +12,11 @@ bool CPanelControl::IsColourNumber(int number) const {
 }
 
 bool CPanelControl::SetColour(int number, OleColor colour) {
-  if (!IsColourNumber(number)) return false;
+  if (!IsColourNumber(number))
+    return false;
   auto it = colours_.find(number);
-  if (it != colours_.end() && it->second == colour) return true;
+  if (it != colours_.end() && it->second == colour)
+    return true;
   colours_[number] = colour;
   NotifyChanged();
   return true;
@@ -26,15 +28,18 @@ OleColor CPanelControl::GetColour(int number) const {
 }
 
 DispStatus CPanelControl::GetProperty(int dispid, DispValue& out) const {
-  if (!IsColourNumber(dispid)) return DispStatus::UnknownMember;
+  if (!IsColourNumber(dispid))
+    return DispStatus::UnknownMember;
   out = static_cast<int64_t>(GetColour(dispid));
   return DispStatus::Ok;
 }
 
 DispStatus CPanelControl::SetProperty(int dispid, const DispValue& value) {
-  if (!IsColourNumber(dispid)) return DispStatus::UnknownMember;
+  if (!IsColourNumber(dispid))
+    return DispStatus::UnknownMember;
   auto c = AsInteger(value);
-  if (!c || *c < 0 || *c > 0xFFFFFFFFll) return DispStatus::BadArgument;
+  if (!c || *c < 0 || *c > 0xFFFFFFFFll)
+    return DispStatus::BadArgument;
   SetColour(dispid, static_cast<OleColor>(*c));
   return DispStatus::Ok;
 }
@@ -43,4 +48,4 @@ DispStatus CPanelControl::Invoke(int, const std::vector<DispValue>&, DispValue*)
   return DispStatus::UnknownMember;
 }
 
-}  // namespace ui
+} // namespace ui

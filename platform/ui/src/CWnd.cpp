@@ -7,70 +7,85 @@
 namespace ui {
 
 CWnd::CWnd(CWnd* parent, int id) : parent_(parent), id_(id) {
-  if (parent_) parent_->AddChild(this);
+  if (parent_)
+    parent_->AddChild(this);
 }
 
 CWnd::~CWnd() {
-  if (UiBackend* b = CurrentBackend()) b->ForgetWindow(*this);
-  for (CWnd* c : children_) c->parent_ = nullptr;
-  if (parent_) parent_->RemoveChild(this);
+  if (UiBackend* b = CurrentBackend())
+    b->ForgetWindow(*this);
+  for (CWnd* c : children_)
+    c->parent_ = nullptr;
+  if (parent_)
+    parent_->RemoveChild(this);
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
   for (CWnd* c : children_)
-    if (c->id_ == id) return c;
+    if (c->id_ == id)
+      return c;
   return nullptr;
 }
 
-void CWnd::AddChild(CWnd* child) { children_.push_back(child); }
+void CWnd::AddChild(CWnd* child) {
+  children_.push_back(child);
+}
 
 void CWnd::RemoveChild(CWnd* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
 void CWnd::EnableWindow(bool enable) {
-  if (enabled_ == enable) return;
+  if (enabled_ == enable)
+    return;
   enabled_ = enable;
   OnEnable(enable);
   NotifyChanged();
 }
 
 void CWnd::ShowWindow(bool show) {
-  if (visible_ == show) return;
+  if (visible_ == show)
+    return;
   visible_ = show;
   NotifyChanged();
 }
 
 void CWnd::MoveWindow(const Rect& r) {
-  if (rect_ == r) return;
+  if (rect_ == r)
+    return;
   rect_ = r;
   NotifyChanged();
 }
 
 void CWnd::SetWindowText(const std::string& text) {
-  if (text_ == text) return;
+  if (text_ == text)
+    return;
   text_ = text;
   NotifyChanged();
 }
 
 bool CWnd::SetTimer(uintptr_t id, uint32_t periodMs, TimerCallback callback) {
   UiBackend* b = CurrentBackend();
-  if (!b || !b->StartTimer(*this, id, periodMs)) return false;
+  if (!b || !b->StartTimer(*this, id, periodMs))
+    return false;
   timers_[id] = std::move(callback);
   return true;
 }
 
 bool CWnd::KillTimer(uintptr_t id) {
   auto it = timers_.find(id);
-  if (it == timers_.end()) return false;
+  if (it == timers_.end())
+    return false;
   timers_.erase(it);
-  if (UiBackend* b = CurrentBackend()) b->StopTimer(*this, id);
+  if (UiBackend* b = CurrentBackend())
+    b->StopTimer(*this, id);
   return true;
 }
 
 void CWnd::DeliverTimer(uintptr_t id) {
   auto it = timers_.find(id);
-  if (it == timers_.end()) return;  // killed while its tick was on the way
+  if (it == timers_.end())
+    return; // killed while its tick was on the way
   // Copy: the callback may kill or restart its own timer.
   TimerCallback cb = it->second;
   if (cb)
@@ -88,12 +103,14 @@ intptr_t CWnd::SendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   return WindowProc(msg, wParam, lParam);
 }
 
-void CWnd::OnMessage(uint32_t msg, MessageHandler handler) { handlers_[msg] = std::move(handler); }
+void CWnd::OnMessage(uint32_t msg, MessageHandler handler) {
+  handlers_[msg] = std::move(handler);
+}
 
 intptr_t CWnd::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   auto it = handlers_.find(msg);
   if (it != handlers_.end() && it->second) {
-    MessageHandler h = it->second;  // the handler may rebind itself
+    MessageHandler h = it->second; // the handler may rebind itself
     return h(wParam, lParam);
   }
   return DefWindowProc(msg, wParam, lParam);
@@ -101,12 +118,15 @@ intptr_t CWnd::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 
 void CWnd::OnTimer(uintptr_t) {}
 
-intptr_t CWnd::DefWindowProc(uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t CWnd::DefWindowProc(uint32_t, uintptr_t, intptr_t) {
+  return 0;
+}
 
 void CWnd::OnEnable(bool) {}
 
 void CWnd::NotifyChanged() {
-  if (observer_) observer_(*this);
+  if (observer_)
+    observer_(*this);
 }
 
-}  // namespace ui
+} // namespace ui

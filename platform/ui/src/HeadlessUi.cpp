@@ -9,25 +9,31 @@ namespace ui {
 
 HeadlessUi::HeadlessUi() : previous_(SetCurrentBackend(this)) {}
 
-HeadlessUi::~HeadlessUi() { SetCurrentBackend(previous_); }
+HeadlessUi::~HeadlessUi() {
+  SetCurrentBackend(previous_);
+}
 
 HeadlessUi::Timer* HeadlessUi::FindTimer(const CWnd& wnd, uintptr_t id) {
   for (Timer& t : timers_)
-    if (t.wnd == &wnd && t.id == id) return &t;
+    if (t.wnd == &wnd && t.id == id)
+      return &t;
   return nullptr;
 }
 
 const HeadlessUi::Timer* HeadlessUi::FindTimer(const CWnd& wnd, uintptr_t id) const {
   for (const Timer& t : timers_)
-    if (t.wnd == &wnd && t.id == id) return &t;
+    if (t.wnd == &wnd && t.id == id)
+      return &t;
   return nullptr;
 }
 
 HeadlessUi::Timer* HeadlessUi::NextDue(uint64_t limit) {
   Timer* best = nullptr;
   for (Timer& t : timers_) {
-    if (t.due > limit) continue;
-    if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
+    if (t.due > limit)
+      continue;
+    if (!best || t.due < best->due || (t.due == best->due && t.order < best->order))
+      best = &t;
   }
   return best;
 }
@@ -40,7 +46,7 @@ void HeadlessUi::Advance(uint64_t ms) {
     t->due += t->period;
     CWnd* wnd = t->wnd;
     uintptr_t id = t->id;
-    wnd->DeliverTimer(id);  // may set, kill or destroy: t is not used after this
+    wnd->DeliverTimer(id); // may set, kill or destroy: t is not used after this
     DeliverPosted();
   }
   now_ = std::max(now_, target);
@@ -53,7 +59,8 @@ size_t HeadlessUi::DeliverPosted() {
     Posted p;
     {
       std::lock_guard<std::mutex> lock(postedLock_);
-      if (posted_.empty()) break;
+      if (posted_.empty())
+        break;
       p = posted_.front();
       posted_.pop_front();
     }
@@ -68,7 +75,9 @@ size_t HeadlessUi::PendingMessages() const {
   return posted_.size();
 }
 
-bool HeadlessUi::TimerActive(const CWnd& wnd, uintptr_t id) const { return FindTimer(wnd, id) != nullptr; }
+bool HeadlessUi::TimerActive(const CWnd& wnd, uintptr_t id) const {
+  return FindTimer(wnd, id) != nullptr;
+}
 
 uint32_t HeadlessUi::TimerPeriod(const CWnd& wnd, uintptr_t id) const {
   const Timer* t = FindTimer(wnd, id);
@@ -92,7 +101,8 @@ bool HeadlessUi::StartTimer(CWnd& wnd, uintptr_t id, uint32_t periodMs) {
 bool HeadlessUi::StopTimer(CWnd& wnd, uintptr_t id) {
   auto it = std::find_if(timers_.begin(), timers_.end(),
                          [&](const Timer& t) { return t.wnd == &wnd && t.id == id; });
-  if (it == timers_.end()) return false;
+  if (it == timers_.end())
+    return false;
   timers_.erase(it);
   return true;
 }
@@ -110,12 +120,15 @@ int HeadlessUi::RunModal(CDialog& dlg) {
   if (!dlg.HasEnded() && !scripts_.empty()) {
     ModalScript script = std::move(scripts_.front());
     scripts_.pop_front();
-    if (script) script(dlg);
+    if (script)
+      script(dlg);
     DeliverPosted();
   }
-  // The script is over: the user closes the dialog.
-  if (!dlg.HasEnded()) dlg.OnCancel();
-  if (!dlg.HasEnded()) dlg.EndDialog(IDCANCEL);
+  // The script is over: the user closes the dialog with its close box.
+  if (!dlg.HasEnded())
+    dlg.OnClose();
+  if (!dlg.HasEnded())
+    dlg.EndDialog(IDCANCEL);
   modal_.erase(std::find(modal_.begin(), modal_.end(), &dlg));
   return dlg.Result();
 }
@@ -135,11 +148,13 @@ int HeadlessUi::ShowMessageBox(CWnd* owner, const std::string& text, const std::
 }
 
 void HeadlessUi::ForgetWindow(CWnd& wnd) {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.wnd == &wnd; }),
-                timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.wnd == &wnd; }),
+      timers_.end());
   std::lock_guard<std::mutex> lock(postedLock_);
-  posted_.erase(std::remove_if(posted_.begin(), posted_.end(), [&](const Posted& p) { return p.wnd == &wnd; }),
+  posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
+                               [&](const Posted& p) { return p.wnd == &wnd; }),
                 posted_.end());
 }
 
-}  // namespace ui
+} // namespace ui

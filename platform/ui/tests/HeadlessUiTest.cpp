@@ -36,7 +36,7 @@ class LogWnd : public CWnd {
   std::string name_;
 };
 
-}  // namespace
+} // namespace
 
 TEST(HeadlessTimers, FireAtTheirDueTimesInOrder) {
   HeadlessUi ui;
@@ -118,12 +118,12 @@ TEST(HeadlessMessages, DeliveredLaterInOrderAndBeforeTheNextTick) {
   LogWnd w(ui, log, "w");
   ASSERT_TRUE(w.SetTimer(1, 100));
   w.OnMessage(0x432, [&](uintptr_t, intptr_t) {
-    w.PostMessage(0x435, 2);  // posted while delivering: still this round
+    w.PostMessage(0x435, 2); // posted while delivering: still this round
     return intptr_t{0};
   });
   EXPECT_TRUE(w.PostMessage(0x432, 1));
   EXPECT_TRUE(w.PostMessage(0x498, 7));
-  EXPECT_TRUE(log.empty());  // nothing is delivered at posting time
+  EXPECT_TRUE(log.empty()); // nothing is delivered at posting time
   EXPECT_EQ(ui.PendingMessages(), 2u);
   ui.Advance(100);
   EXPECT_EQ(log, (std::vector<std::string>{"w msg 1074/1 @0", "w msg 1176/7 @0", "w msg 1077/2 @0",
@@ -158,12 +158,14 @@ TEST(HeadlessMessages, PostingFromAnotherThreadIsDeliveredOnTheUiThread) {
     return intptr_t{0};
   });
   std::thread t([&] {
-    for (uintptr_t i = 0; i < 100; ++i) w.PostMessage(0x498, i);
+    for (uintptr_t i = 0; i < 100; ++i)
+      w.PostMessage(0x498, i);
   });
   t.join();
   EXPECT_EQ(ui.DeliverPosted(), 100u);
   ASSERT_EQ(got.size(), 100u);
-  for (uintptr_t i = 0; i < 100; ++i) EXPECT_EQ(got[i], i);
+  for (uintptr_t i = 0; i < 100; ++i)
+    EXPECT_EQ(got[i], i);
   EXPECT_TRUE(onUiThread);
 }
 
@@ -190,7 +192,11 @@ namespace {
 
 class CountingDialog : public CDialog {
  public:
-  int inits = 0, cancels = 0;
+  int inits = 0, cancels = 0, closes = 0;
+  void OnClose() override {
+    ++closes;
+    CDialog::OnClose();
+  }
   bool OnInitDialog() override {
     ++inits;
     return true;
@@ -203,10 +209,10 @@ class CountingDialog : public CDialog {
 
 class StubbornDialog : public CDialog {
  public:
-  void OnCancel() override {}  // refuses to close
+  void OnCancel() override {} // refuses to close
 };
 
-}  // namespace
+} // namespace
 
 TEST(HeadlessModal, ScriptPlaysTheUserAndTheClockRunsInside) {
   HeadlessUi ui;
@@ -232,9 +238,10 @@ TEST(HeadlessModal, WithoutAScriptTheUserClosesIt) {
   HeadlessUi ui;
   CountingDialog dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.closes, 1);
   EXPECT_EQ(dlg.cancels, 1);
   StubbornDialog stubborn;
-  EXPECT_EQ(stubborn.DoModal(), IDCANCEL);  // never hangs
+  EXPECT_EQ(stubborn.DoModal(), IDCANCEL); // never hangs
   EXPECT_EQ(ui.ModalRuns(), 2u);
 }
 

@@ -51,11 +51,13 @@ TEST(Button, DisabledOrHiddenIgnoresClicksAndKeepsState) {
 
 TEST(Regulator, SettingTheIndexSelectsAndRaisesTheEventEveryTime) {
   CKxregulatorctrl1 r;
-  for (const char* t : {"НЕТ", "ЛИНЕЙНАЯ", "SIN(X / X"}) r.AddItem(t);
+  for (const char* t : {"НЕТ", "ЛИНЕЙНАЯ", "SIN(X / X"})
+    r.AddItem(t);
   std::vector<std::pair<int, std::string>> seen;
-  r.SetOnValueChanged([&](const std::string& text) { seen.emplace_back(r.GetSelectedIndex(), text); });
+  r.SetOnValueChanged(
+      [&](const std::string& text) { seen.emplace_back(r.GetSelectedIndex(), text); });
   EXPECT_TRUE(r.SetSelectedIndex(1));
-  EXPECT_TRUE(r.SetSelectedIndex(1));  // same index again still runs the handler
+  EXPECT_TRUE(r.SetSelectedIndex(1)); // same index again still runs the handler
   EXPECT_TRUE(r.UserSelect(2));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], std::make_pair(1, std::string("ЛИНЕЙНАЯ")));
@@ -67,7 +69,7 @@ TEST(Regulator, OutOfRangeAndClearedLists) {
   CKxregulatorctrl1 r;
   int events = 0;
   r.SetOnValueChanged([&](const std::string&) { ++events; });
-  EXPECT_FALSE(r.SetSelectedIndex(0));  // empty list
+  EXPECT_FALSE(r.SetSelectedIndex(0)); // empty list
   r.AddItem("4");
   r.AddItem("8");
   EXPECT_EQ(r.GetSelectedIndex(), -1);
@@ -91,7 +93,7 @@ TEST(Regulator, DisabledIgnoresUserButNotProgram) {
   r.EnableWindow(false);
   EXPECT_FALSE(r.UserSelect(1));
   EXPECT_EQ(r.GetSelectedIndex(), -1);
-  EXPECT_TRUE(r.SetSelectedIndex(1));  // the program still puts values back
+  EXPECT_TRUE(r.SetSelectedIndex(1)); // the program still puts values back
   EXPECT_EQ(events, 1);
 }
 
@@ -102,7 +104,8 @@ struct KnobCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const KnobCase& c) {
-  return os << "[" << c.minimum << ", " << c.maximum << "] d" << c.decimals << " " << c.given << " -> " << c.held;
+  return os << "[" << c.minimum << ", " << c.maximum << "] d" << c.decimals << " " << c.given
+            << " -> " << c.held;
 }
 
 class KnobHolds : public ::testing::TestWithParam<KnobCase> {};
@@ -205,8 +208,10 @@ TEST(Dispatch, ByNumber) {
   CKxregulatorctrl1 r;
   int events = 0;
   r.SetOnValueChanged([&](const std::string&) { ++events; });
-  EXPECT_EQ(r.Invoke(CKxregulatorctrl1::kMethodAddItem, {std::string("АВТО")}, nullptr), DispStatus::Ok);
-  EXPECT_EQ(r.Invoke(CKxregulatorctrl1::kMethodAddItem, {std::string("ОБЫЧНЫЙ")}, nullptr), DispStatus::Ok);
+  EXPECT_EQ(r.Invoke(CKxregulatorctrl1::kMethodAddItem, {std::string("АВТО")}, nullptr),
+            DispStatus::Ok);
+  EXPECT_EQ(r.Invoke(CKxregulatorctrl1::kMethodAddItem, {std::string("ОБЫЧНЫЙ")}, nullptr),
+            DispStatus::Ok);
   EXPECT_EQ(r.SetProperty(CKxregulatorctrl1::kDispSelectedIndex, int64_t{1}), DispStatus::Ok);
   DispValue v;
   EXPECT_EQ(r.GetProperty(CKxregulatorctrl1::kDispCurrentText, v), DispStatus::Ok);
@@ -226,7 +231,8 @@ TEST(Dispatch, ByNumber) {
   EXPECT_EQ(k.Invoke(CKxindicatorctrl1::kMethodSetValue, {}, nullptr), DispStatus::BadArgument);
 
   CTextdispctrl1 t;
-  EXPECT_EQ(t.Invoke(CTextdispctrl1::kMethodSetText, {std::string(" Сек/дел ")}, &v), DispStatus::Ok);
+  EXPECT_EQ(t.Invoke(CTextdispctrl1::kMethodSetText, {std::string(" Сек/дел ")}, &v),
+            DispStatus::Ok);
   EXPECT_EQ(std::get<int64_t>(v), 1);
   EXPECT_EQ(t.GetText(), " Сек/дел ");
 }

@@ -12,17 +12,19 @@ namespace velmora {
 namespace {
 // Products this close to a range limit count as equal to it.
 constexpr double kRangeTolerance = 1e-6;
-}  // namespace
+} // namespace
 
 void CScaleTable::Build(std::vector<float> mantissas, std::vector<int32_t> decades,
-                        std::vector<std::string> unitLabels, std::vector<float> unitFactors, bool descending) {
+                        std::vector<std::string> unitLabels, std::vector<float> unitFactors,
+                        bool descending) {
   const size_t units = std::min(unitLabels.size(), unitFactors.size());
   unitLabels.resize(units);
   unitFactors.resize(units);
   // Generation walks units, decades and mantissas in ascending order.
   std::vector<size_t> order(units);
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return unitFactors[a] < unitFactors[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return unitFactors[a] < unitFactors[b]; });
   unitLabels_.clear();
   unitFactors_.clear();
   for (size_t i : order) {
@@ -91,28 +93,34 @@ void CScaleTable::Generate() {
 }
 
 float CScaleTable::ValueAtIndex(int i) const {
-  if (i < 0 || i >= Size()) return 0.0f;
+  if (i < 0 || i >= Size())
+    return 0.0f;
   return values_[static_cast<size_t>(i)];
 }
 
 float CScaleTable::ValueOfLabel(const std::string& text) const {
   for (size_t i = 0; i < labels_.size(); ++i)
-    if (labels_[i] == text) return values_[i];
+    if (labels_[i] == text)
+      return values_[i];
   return 0.0f;
 }
 
 int CScaleTable::FindNearestIndex(double x) const {
   const int n = Size();
-  if (n == 0) return -1;
-  if (n == 1) return 0;
+  if (n == 0)
+    return -1;
+  if (n == 1)
+    return 0;
   for (int i = 1; i < n; ++i) {
     const double v = values_[static_cast<size_t>(i)];
     const double prev = values_[static_cast<size_t>(i - 1)];
     const double mid = (v + prev) / 2.0;
     if (!descending_) {
-      if (x < v * 1.000001) return x > mid ? i : i - 1;
+      if (x < v * 1.000001)
+        return x > mid ? i : i - 1;
     } else {
-      if (x > v * 0.999999) return x >= mid ? i - 1 : i;
+      if (x > v * 0.999999)
+        return x >= mid ? i - 1 : i;
     }
   }
   return n - 1;
@@ -124,12 +132,14 @@ int CScaleTable::UnitIndexFor(double x) const {
   const float a = static_cast<float>(std::fabs(x));
   const int units = static_cast<int>(unitFactors_.size());
   for (int u = 0; u < units; ++u)
-    if (unitFactors_[static_cast<size_t>(u)] > a) return std::max(u - 1, 0);
+    if (unitFactors_[static_cast<size_t>(u)] > a)
+      return std::max(u - 1, 0);
   return std::max(units - 1, 0);
 }
 
 std::string CScaleTable::FormatScaled(double x) const {
-  if (values_.empty() || unitFactors_.empty()) return std::string();
+  if (values_.empty() || unitFactors_.empty())
+    return std::string();
   size_t u = static_cast<size_t>(UnitIndexFor(x));
   std::string number = FormatSignificant(x / double(unitFactors_[u]));
   if (u + 1 < unitFactors_.size()) {
@@ -138,7 +148,8 @@ std::string CScaleTable::FormatScaled(double x) const {
     // Rounding may carry into the next unit (999.96 мВ prints as 1000): use it.
     // By magnitude, so that negative values step up the same way.
     // The same relative tolerance as the range limits absorbs the factors' rounding.
-    if (std::fabs(readBack) * double(unitFactors_[u]) >= double(unitFactors_[u + 1]) * (1.0 - kRangeTolerance)) {
+    if (std::fabs(readBack) * double(unitFactors_[u]) >=
+        double(unitFactors_[u + 1]) * (1.0 - kRangeTolerance)) {
       ++u;
       number = FormatSignificant(x / double(unitFactors_[u]));
     }
@@ -146,4 +157,4 @@ std::string CScaleTable::FormatScaled(double x) const {
   return number + " " + unitLabels_[u];
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -9,4 +9,4 @@ void PresetTimebaseLatches(RunFlags& flags, float secondsPerDiv) {
   flags.fastSweep = !IsFastSweep(secondsPerDiv);
 }
 
-}  // namespace velmora
+} // namespace velmora

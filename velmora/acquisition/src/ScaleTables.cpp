@@ -8,8 +8,8 @@ namespace velmora {
 
 CScaleTable MakeSecondsPerDivTable() {
   CScaleTable t;
-  t.Build({1.0f, 2.5f, 5.0f}, {1, 10, 100}, {"пс", "нс", "мкс", "мс", "с"}, {1e-12f, 1e-9f, 1e-6f, 1e-3f, 1.0f},
-          false);
+  t.Build({1.0f, 2.5f, 5.0f}, {1, 10, 100}, {"пс", "нс", "мкс", "мс", "с"},
+          {1e-12f, 1e-9f, 1e-6f, 1e-3f, 1.0f}, false);
   t.SetRange(kSecondsPerDivMin, kSecondsPerDivMax);
   return t;
 }
@@ -21,7 +21,8 @@ void SetVoltsPerDivProbe(CScaleTable& table, int probe) {
 
 CScaleTable MakeVoltsPerDivTable(int probe) {
   CScaleTable t;
-  t.Build({1.0f, 2.0f, 5.0f}, {1, 10, 100}, {"мкВ", "мВ", "В", "кВ"}, {1e-6f, 1e-3f, 1.0f, 1000.0f}, true);
+  t.Build({1.0f, 2.0f, 5.0f}, {1, 10, 100}, {"мкВ", "мВ", "В", "кВ"}, {1e-6f, 1e-3f, 1.0f, 1000.0f},
+          true);
   SetVoltsPerDivProbe(t, probe);
   return t;
 }
@@ -38,4 +39,4 @@ CScaleTable MakeDegreesTable() {
   return t;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -9,7 +9,7 @@ using namespace velmora;
 
 TEST(TimebaseThresholds, RollAndFastSweep) {
   EXPECT_TRUE(IsRollMode(1.0f));
-  EXPECT_TRUE(IsRollMode(0.1f));  // one second per screen
+  EXPECT_TRUE(IsRollMode(0.1f)); // one second per screen
   EXPECT_FALSE(IsRollMode(0.05f));
   EXPECT_TRUE(IsFastSweep(1e-5f));
   EXPECT_FALSE(IsFastSweep(2.5e-5f));
@@ -17,7 +17,7 @@ TEST(TimebaseThresholds, RollAndFastSweep) {
 
 TEST(TimebaseThresholds, LatchesArePresetToTheOpposite) {
   RunFlags f;
-  PresetTimebaseLatches(f, ScopeSettings().secondsPerDiv);  // 250 µs
+  PresetTimebaseLatches(f, ScopeSettings().secondsPerDiv); // 250 µs
   EXPECT_TRUE(f.rollMode);
   EXPECT_TRUE(f.fastSweep);
   PresetTimebaseLatches(f, 1.0f);

@@ -16,6 +16,8 @@ public:
   virtual void InvalidateControl() = 0;
   // A property changed: the host should save the control's properties.
   virtual void ControlModified() = 0;
+  // Shows a modal message (the about box) and returns when it is closed.
+  virtual void ShowModalMessage(const std::wstring& caption, const std::wstring& text) = 0;
 
 protected:
   ~IControlSite() = default;

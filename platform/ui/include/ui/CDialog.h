@@ -20,11 +20,13 @@ class CDialog : public CWnd {
   bool HasEnded() const { return ended_; }
   int Result() const { return result_; }
 
-  // Called by the back end when the modal run begins and when it is asked to
-  // close (Enter, Escape, the close box). Overrides decide what happens.
+  // Called by the back end when the modal run begins, on Enter (OnOK), Escape
+  // (OnCancel) and the close box (OnClose, which cancels by default).
+  // Overrides decide what happens.
   virtual bool OnInitDialog() { return true; }
   virtual void OnOK() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
+  virtual void OnClose() { OnCancel(); }
 
  private:
   bool running_ = false;
@@ -32,6 +34,6 @@ class CDialog : public CWnd {
   int result_ = 0;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

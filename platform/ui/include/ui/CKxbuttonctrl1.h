@@ -14,8 +14,8 @@ namespace ui {
 
 class CKxbuttonctrl1 : public CPanelControl {
  public:
-  static constexpr int kDispState = 10;         // i32, get and set
-  static constexpr int kDispCaption = -518;     // text, set
+  static constexpr int kDispState = 10;     // i32, get and set
+  static constexpr int kDispCaption = -518; // text, set
   static constexpr int kColourText = 1;
   static constexpr int kColourBackground = 2;
   static constexpr int kColourPressed = 3;
@@ -43,6 +43,6 @@ class CKxbuttonctrl1 : public CPanelControl {
   std::function<void()> onClick_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

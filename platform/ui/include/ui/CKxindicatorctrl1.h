@@ -16,15 +16,15 @@ namespace ui {
 
 class CKxindicatorctrl1 : public CPanelControl {
  public:
-  static constexpr int kDispMaximum = 10;   // f32
-  static constexpr int kDispMinimum = 11;   // f32
-  static constexpr int kDispValue = 12;     // f32, get
-  static constexpr int kMethodSetValue = 13;  // (f32)
-  static constexpr int kDispDigits = 14;    // i16
-  static constexpr int kDispDecimals = 15;  // i16
+  static constexpr int kDispMaximum = 10;    // f32
+  static constexpr int kDispMinimum = 11;    // f32
+  static constexpr int kDispValue = 12;      // f32, get
+  static constexpr int kMethodSetValue = 13; // (f32)
+  static constexpr int kDispDigits = 14;     // i16
+  static constexpr int kDispDecimals = 15;   // i16
   static constexpr int kColourText = 5;
   static constexpr int kColourBackground = 6;
-  static constexpr int kEventValueChanged = 1;  // (f32, the new value)
+  static constexpr int kEventValueChanged = 1; // (f32, the new value)
 
   explicit CKxindicatorctrl1(CWnd* parent = nullptr, int id = 0);
 
@@ -64,6 +64,6 @@ class CKxindicatorctrl1 : public CPanelControl {
   std::function<void(float)> onChanged_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

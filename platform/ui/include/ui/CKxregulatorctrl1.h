@@ -17,13 +17,13 @@ namespace ui {
 class CKxregulatorctrl1 : public CPanelControl {
  public:
   static constexpr int kMethodClear = 1;
-  static constexpr int kMethodAddItem = 2;           // (text)
-  static constexpr int kDispSelectedIndex = 12;      // i32, get and set
-  static constexpr int kDispCurrentText = 13;        // text, get
-  static constexpr int kDispItemCount = 14;          // i32, get
+  static constexpr int kMethodAddItem = 2;      // (text)
+  static constexpr int kDispSelectedIndex = 12; // i32, get and set
+  static constexpr int kDispCurrentText = 13;   // text, get
+  static constexpr int kDispItemCount = 14;     // i32, get
   static constexpr int kColourBackground = 7;
   static constexpr int kColourText = 8;
-  static constexpr int kEventValueChanged = 1;       // (text)
+  static constexpr int kEventValueChanged = 1; // (text)
 
   explicit CKxregulatorctrl1(CWnd* parent = nullptr, int id = 0);
 
@@ -43,7 +43,9 @@ class CKxregulatorctrl1 : public CPanelControl {
 
   // A user choice: ignored while disabled or hidden.
   bool UserSelect(int index);
-  void SetOnValueChanged(std::function<void(const std::string&)> handler) { onChanged_ = std::move(handler); }
+  void SetOnValueChanged(std::function<void(const std::string&)> handler) {
+    onChanged_ = std::move(handler);
+  }
 
   DispStatus GetProperty(int dispid, DispValue& out) const override;
   DispStatus SetProperty(int dispid, const DispValue& value) override;
@@ -55,6 +57,6 @@ class CKxregulatorctrl1 : public CPanelControl {
   std::function<void(const std::string&)> onChanged_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

@@ -34,6 +34,6 @@ class CPanelControl : public CWnd {
   std::map<int, OleColor> colours_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

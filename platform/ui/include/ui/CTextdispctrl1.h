@@ -13,7 +13,7 @@ class CTextdispctrl1 : public CPanelControl {
  public:
   static constexpr int kColourBackground = 1;
   static constexpr int kColourText = 2;
-  static constexpr int kMethodSetText = 10;  // (text) -> u8
+  static constexpr int kMethodSetText = 10; // (text) -> u8
 
   explicit CTextdispctrl1(CWnd* parent = nullptr, int id = 0);
 
@@ -27,6 +27,6 @@ class CTextdispctrl1 : public CPanelControl {
   std::string text_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

@@ -89,6 +89,6 @@ class CWnd {
   ChangeObserver observer_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

@@ -14,8 +14,8 @@ using DispValue = std::variant<std::monostate, int64_t, double, std::string>;
 
 enum class DispStatus {
   Ok,
-  UnknownMember,  // no property or method with that number
-  BadArgument,    // wrong type or count of arguments, or read-only/write-only use
+  UnknownMember, // no property or method with that number
+  BadArgument,   // wrong type or count of arguments, or read-only/write-only use
 };
 
 // An integer, or a real with no fraction inside the int64 range.
@@ -24,6 +24,6 @@ std::optional<int64_t> AsInteger(const DispValue& v);
 std::optional<double> AsReal(const DispValue& v);
 std::optional<std::string> AsText(const DispValue& v);
 
-}  // namespace ui
+} // namespace ui
 
 #endif

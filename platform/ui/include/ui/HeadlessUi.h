@@ -5,7 +5,7 @@
 // order the timers were set) and delivers the posted messages, which always go
 // before the next timer tick. Modal runs call OnInitDialog, then a script the
 // test queued (it plays the user and may Advance the clock, press buttons, end
-// the dialog), then close the dialog through OnCancel if it is still open.
+// the dialog), then close the dialog through OnClose if it is still open.
 // Message boxes are recorded and answered from a queue of scripted answers.
 //
 // Constructing one installs it as the current back end; destroying it puts the
@@ -107,6 +107,6 @@ class HeadlessUi : public UiBackend {
   std::vector<MessageBoxRecord> boxes_;
 };
 
-}  // namespace ui
+} // namespace ui
 
 #endif

@@ -25,9 +25,10 @@ struct Rect {
 using OleColor = uint32_t;
 
 constexpr OleColor MakeRgb(uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<OleColor>(r) | (static_cast<OleColor>(g) << 8) | (static_cast<OleColor>(b) << 16);
+  return static_cast<OleColor>(r) | (static_cast<OleColor>(g) << 8) |
+         (static_cast<OleColor>(b) << 16);
 }
 
-}  // namespace ui
+} // namespace ui
 
 #endif

@@ -86,6 +86,6 @@ UiBackend* SetCurrentBackend(UiBackend* b);
 // A message box without an owner window.
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style);
 
-}  // namespace ui
+} // namespace ui
 
 #endif

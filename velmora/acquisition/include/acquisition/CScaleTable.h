@@ -13,8 +13,8 @@ class CScaleTable {
  public:
   // Copies the lists (unit labels and factors are cut to the shorter of the two),
   // sets the range to the first and last possible element and generates.
-  void Build(std::vector<float> mantissas, std::vector<int32_t> decades, std::vector<std::string> unitLabels,
-             std::vector<float> unitFactors, bool descending);
+  void Build(std::vector<float> mantissas, std::vector<int32_t> decades,
+             std::vector<std::string> unitLabels, std::vector<float> unitFactors, bool descending);
   // Sets the range and generates again.
   void SetRange(double min, double max);
 
@@ -54,6 +54,6 @@ class CScaleTable {
   std::vector<float> values_;
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

@@ -22,8 +22,10 @@ inline constexpr const char* kMathChannelName = "Мат.";
 // Prefix of an input channel in scale captions ("К1", "К2").
 inline constexpr const char* kInputChannelPrefix = "К";
 
-inline bool IsInputChannel(int ch) { return ch == kChannel1 || ch == kChannel2; }
+inline bool IsInputChannel(int ch) {
+  return ch == kChannel1 || ch == kChannel2;
+}
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

@@ -11,6 +11,6 @@ namespace velmora {
 // with that band's decimals ("10.0"). Always a '.' whatever the C locale.
 std::string FormatSignificant(double x);
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

@@ -8,7 +8,7 @@ struct RunFlags {
   bool rollMode = false;
   bool restartPending = false;
   bool geometryChanged = false;
-  bool fastSweep = false;  // latch: acquisition-mode and averages controls disabled
+  bool fastSweep = false; // latch: acquisition-mode and averages controls disabled
   bool deviceOpen = false;
   bool dataReady = false;
   bool forceRedraw = false;
@@ -20,6 +20,6 @@ struct RunFlags {
 // performs the enabling or disabling that goes with it.
 void PresetTimebaseLatches(RunFlags& flags, float secondsPerDiv);
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

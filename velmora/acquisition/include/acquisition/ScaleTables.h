@@ -18,6 +18,6 @@ CScaleTable MakeFrequencyTable();
 // One unit "°", whole range.
 CScaleTable MakeDegreesTable();
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

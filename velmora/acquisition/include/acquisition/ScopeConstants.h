@@ -27,20 +27,28 @@ constexpr float kSecondsPerDivMin = 1e-8f;
 constexpr float kSecondsPerDivMax = 50.0f;
 
 constexpr int32_t kMinScreenPoints = 2000;
-constexpr float kFastSweepThreshold = 1e-5f;   // seconds per division
-constexpr float kRollModeThreshold = 0.999999f;  // seconds per screen (10 divisions)
+constexpr float kFastSweepThreshold = 1e-5f;    // seconds per division
+constexpr float kRollModeThreshold = 0.999999f; // seconds per screen (10 divisions)
 
 constexpr int kDivisionsPerScreen = 10;
 
 // Fast sweep: at 10 µs/div and faster the device cannot average.
-inline bool IsFastSweep(float secondsPerDiv) { return secondsPerDiv <= kFastSweepThreshold; }
+inline bool IsFastSweep(float secondsPerDiv) {
+  return secondsPerDiv <= kFastSweepThreshold;
+}
 // Roll mode: one second or more per screen.
-inline bool IsRollMode(float secondsPerDiv) { return secondsPerDiv * 10.0f >= kRollModeThreshold; }
+inline bool IsRollMode(float secondsPerDiv) {
+  return secondsPerDiv * 10.0f >= kRollModeThreshold;
+}
 
 // The display takes positions as fractions of the screen.
-inline double DivisionsToFraction(double divisions) { return divisions / 10.0 + 0.5; }
-inline double FractionToDivisions(double fraction) { return (fraction - 0.5) * 10.0; }
+inline double DivisionsToFraction(double divisions) {
+  return divisions / 10.0 + 0.5;
+}
+inline double FractionToDivisions(double fraction) {
+  return (fraction - 0.5) * 10.0;
+}
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif

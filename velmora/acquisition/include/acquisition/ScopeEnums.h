@@ -27,7 +27,8 @@ enum TriggerMode : int32_t { TriggerAuto = 0, TriggerNormal = 1 };
 inline constexpr std::array<const char*, 2> kTriggerModeTexts = {"АВТО", "ОБЫЧНЫЙ"};
 
 enum AcquisitionMode : int32_t { AcquireAverage = 0, AcquirePeakDetect = 1, AcquireSample = 2 };
-inline constexpr std::array<const char*, 3> kAcquisitionModeTexts = {"УСРЕДНЕНИЕ", "ПИКОВЫЙ", "ВЫБОРКА"};
+inline constexpr std::array<const char*, 3> kAcquisitionModeTexts = {"УСРЕДНЕНИЕ", "ПИКОВЫЙ",
+                                                                     "ВЫБОРКА"};
 
 // Averages index 0..4 selects 2^(index + 2) averages.
 inline constexpr std::array<const char*, 5> kAveragesTexts = {"4", "8", "16", "32", "64"};
@@ -40,11 +41,16 @@ enum Persistence : int32_t {
   PersistenceInfinite = 4,
   PersistenceDigital = 5,
 };
-inline constexpr std::array<const char*, 6> kPersistenceTexts = {"ВЫКЛ", "1 с", "2 с", "5 с", "БЕСК", "ЦИФР"};
+inline constexpr std::array<const char*, 6> kPersistenceTexts = {"ВЫКЛ", "1 с",  "2 с",
+                                                                 "5 с",  "БЕСК", "ЦИФР"};
 
-enum Interpolation : int32_t { InterpolationNone = 0, InterpolationLinear = 1, InterpolationSinX = 2 };
+enum Interpolation : int32_t {
+  InterpolationNone = 0,
+  InterpolationLinear = 1,
+  InterpolationSinX = 2
+};
 inline constexpr std::array<const char*, 3> kInterpolationTexts = {"НЕТ", "ЛИНЕЙНАЯ", "SIN(X / X"};
 
-}  // namespace velmora
+} // namespace velmora
 
 #endif
