@@ -1,6 +1,7 @@
 #include "modsim/PacketStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "modsim/ModuleProtocol.h"
 #include "modsim/PacketSignal.h"
@@ -13,6 +14,18 @@ constexpr std::size_t kEventCapacity = 4096;
 std::uint16_t clampWords(std::uint16_t words) {
   return std::clamp<std::uint16_t>(words, 2, kAdcWordsMax);
 }
+// Every 16-bit value in order, little-endian, and the first kAdcWordsMax again,
+// so any packet of the sequence signal is one contiguous slice.
+const std::vector<std::uint8_t>& sequenceBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> b(2 * (65536 + kAdcWordsMax));
+    for (std::size_t i = 0; i < 65536 + kAdcWordsMax; ++i)
+      writeU16(MutableBytes{b.data(), b.size()}, 2 * i, static_cast<std::uint16_t>(i));
+    return b;
+  }();
+  return bytes;
+}
+
 }  // namespace
 
 void PacketStream::start(std::uint16_t wordsPerPacket, std::uint16_t channels) {
@@ -72,16 +85,26 @@ void PacketStream::applyDueFaults() {
 void PacketStream::writeNext(MutableBytes packet) {
   if (packet.size < kUnitBytes) return;
   if (!pending_.empty()) applyDueFaults();
+  // Locals, not members, in the loops: byte stores may alias any member.
   std::uint8_t* p = packet.data;
-  for (std::uint16_t w = 0; w < words_; ++w) {
-    const auto v = static_cast<std::uint16_t>(signalSample(signal_, sampleIndex_ + w, channels_));
-    p[2 * w] = static_cast<std::uint8_t>(v);
-    p[2 * w + 1] = static_cast<std::uint8_t>(v >> 8);
+  const std::size_t words = words_;
+  const std::uint64_t first = sampleIndex_;
+  if (signal_.kind == SignalKind::Sequence) {
+    // The common case at full rate: one copy out of the encoded sequence.
+    std::memcpy(p, sequenceBytes().data() + 2 * (first & 0xFFFFu), 2 * words);
+  } else {
+    const SignalConfig signal = signal_;
+    const std::uint16_t channels = channels_;
+    for (std::size_t w = 0; w < words; ++w) {
+      const auto v = static_cast<std::uint16_t>(signalSample(signal, first + w, channels));
+      p[2 * w] = static_cast<std::uint8_t>(v);
+      p[2 * w + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
   }
-  std::fill(p + 2 * words_, p + kPacketCounterOffset, std::uint8_t{0});
+  std::memset(p + 2 * words, 0, kPacketCounterOffset - 2 * words);
   lastCounter_ = counterOf(index_);
   writeU64(packet, kPacketCounterOffset, lastCounter_);
-  sampleIndex_ += words_;
+  sampleIndex_ = first + words;
   ++index_;
   ++written_;
 }
