@@ -238,7 +238,7 @@ void ModuleCore::handleAux(ConstBytes c, MutableBytes r, std::uint64_t time) {
     case kCmdRegistratorMode:
       registratorPayload_.assign(c.data + kAuxPayloadOffset,
                                  c.data + kAuxPayloadOffset + requested);
-      std::memcpy(payload, registratorPayload_.data(), requested);
+      std::copy(registratorPayload_.begin(), registratorPayload_.end(), payload);
       count = requested;
       break;
     case kCmdResetAm:

@@ -136,8 +136,9 @@ Block auxCommand(std::uint32_t code, std::uint32_t count, const std::vector<std:
   MutableBytes m{b.data(), b.size()};
   writeU32(m, 0, code);
   writeU32(m, 4, count);
-  std::memcpy(b.data() + kAuxPayloadOffset, payload.data(),
-              std::min(payload.size(), kAuxPayloadMax));
+  if (!payload.empty())
+    std::memcpy(b.data() + kAuxPayloadOffset, payload.data(),
+                std::min(payload.size(), kAuxPayloadMax));
   return b;
 }
 

@@ -208,7 +208,8 @@ TEST(ModuleCore, AuxiliaryFunctionsStoreAndReport) {
   EXPECT_TRUE(s.uartConfigured);
   EXPECT_EQ(s.uartConfig, (std::array<std::uint16_t, 6>{5, 9, 7, 1, 1, 0}));
   // The status reply shows the UART setting at 224..228.
-  const ConstBytes status = replyOf(run(core, Block{}));
+  const CommandOutcome statusReply = run(core, Block{});
+  const ConstBytes status = replyOf(statusReply);
   EXPECT_EQ(readU16(status, field::kAuxMode), 1);
   EXPECT_EQ(readU16(status, field::kAuxParamA), 5);
   EXPECT_EQ(readU16(status, field::kAuxParamB), 9);
