@@ -1,0 +1,80 @@
+// DeviceServer: the owner side of process sharing. The pipe listener, the
+// client list with their keys, owner dispatch, broadcasts and the owner role's
+// start and end.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include <uv.h>
+
+#include "device_session.h"
+#include "ipc_message.h"
+#include "owner_event.h"
+#include "owner_mutex.h"
+
+namespace lanx {
+
+class Driver;
+
+enum RoleState { kNotOwner = 0, kRoleStopping = 1, kRoleRunning = 2 };
+
+constexpr uint32_t kOwnKey = 1;
+
+class DeviceServer {
+ public:
+  explicit DeviceServer(Driver& driver) : driver_(driver) {}
+
+  // All on the loop thread.
+  bool BecomeOwner();
+  void Dispatch(Message&& m, uint32_t key);
+  void Broadcast(Message&& m);
+  void SendToKey(uint32_t key, Message&& m);
+  // A session went back to LINK_CLOSED after being opened through this owner.
+  void SessionOpened() { ++openSessions_; }
+  void SessionClosed();
+  // A session could not start its link; ends an idle role.
+  void CheckIdle();
+
+  int Role() const { return role_.load(); }
+  int OpenSessions() const { return openSessions_.load(); }
+  std::atomic<bool>& Attaching() { return attaching_; }
+  Driver& OwnerDriver() { return driver_; }
+  uv_loop_t* Loop();
+
+ private:
+  struct PipeClient {
+    DeviceServer* server = nullptr;
+    uint32_t key = 0;
+    uv_pipe_t* pipe = nullptr;
+    std::unique_ptr<FrameAssembler> reader;
+  };
+
+  static void OnConnection(uv_stream_t* listener, int status);
+  void Accept();
+  void SendSnapshot(PipeClient& c);
+  void Write(PipeClient& c, const Message& m);
+  void CloseClient(PipeClient* c);
+  void ClientGone(PipeClient* c);
+  void BeginRoleEnd();
+  void ContinueRoleEnd();
+  void FinishRoleEnd();
+  void FreeSessions();
+  uint32_t NextKey();
+
+  Driver& driver_;
+  std::atomic<int> role_{kNotOwner};
+  std::atomic<int> openSessions_{0};
+  std::atomic<bool> attaching_{false};
+  std::vector<std::unique_ptr<DeviceSession>> sessions_;
+  OwnerMutex mutex_;
+  OwnerEvent event_;
+  uv_pipe_t* listener_ = nullptr;
+  std::list<PipeClient*> clients_;
+  uint32_t keyCounter_ = 1;
+  uv_timer_t* roleEndTimer_ = nullptr;
+};
+
+}  // namespace lanx

@@ -1,0 +1,87 @@
+// DeviceSession: the owner's record of one device number — link state, the
+// authoritative info block, and the sharing fields (current request, request
+// queue with one entry per key, command lock, command requester).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include <uv.h>
+
+#include "device_info_block.h"
+#include "device_link.h"
+#include "ipc_message.h"
+#include "lanx5716/lanx5716.h"
+
+namespace lanx {
+
+class DeviceServer;
+
+class DeviceSession {
+ public:
+  DeviceSession(DeviceServer& server, uint32_t index);
+  ~DeviceSession();
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
+
+  // Owner dispatch, step 2 and 3.
+  bool MustQueue(uint32_t key) const;
+  void Enqueue(Message&& m, uint32_t key);
+  void Serve(Message&& m, uint32_t key);
+  // Client gone: drop its queued entry, its command lock and requester key.
+  void ForgetKey(uint32_t key);
+
+  // Used by the link.
+  void CompleteCurrent(int result);
+  void SetLinkState(int state);
+  void BroadcastInfo();
+  void SendReplyToRequester(const uint8_t reply[kCommandSize]);
+  void LinkTornDown();
+  void ScheduleNextPick();
+  uv_loop_t* Loop();
+  DeviceServer& Server() { return server_; }
+
+  // Owner role end.
+  void Close();
+  void Release();
+
+  uint32_t Index() const { return index_; }
+  int LinkState() const { return linkState_; }
+  bool Busy() const { return currentType_ != 0 || operation != 0; }
+
+  // State shared with the link (Part of the session record).
+  WireAddress address;
+  int connectTimeoutMs = 0;
+  int timeoutMs = 0;
+  bool wasOpen = false;
+  int operation = 0;
+  DeviceInfoBlock info{};
+  uint32_t stampWords[4] = {};
+  uint32_t serialWord = 0;
+  uint32_t commandRequester = 0;
+  uint8_t CurrentType() const { return currentType_; }
+  uint32_t CurrentKey() const { return currentKey_; }
+
+ private:
+  struct Queued {
+    uint32_t key;
+    Message message;
+  };
+  void ServeLock(bool lock);
+  void FailCurrentAndQueued();
+  void PickNext();
+
+  DeviceServer& server_;
+  uint32_t index_;
+  int linkState_ = LANX_LINK_CLOSED;
+  uint8_t currentType_ = 0;
+  uint32_t currentKey_ = 0;
+  std::deque<Queued> queue_;
+  uint32_t lockHolder_ = 0;
+  int lockCount_ = 0;
+  uv_timer_t* nextTimer_ = nullptr;
+  std::unique_ptr<DeviceLink> link_;
+};
+
+}  // namespace lanx

@@ -1,0 +1,157 @@
+#include "driver.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "op_table.h"
+#include "uv_handles.h"
+
+namespace lanx {
+namespace {
+
+uv_once_t g_startOnce = UV_ONCE_INIT;
+
+}  // namespace
+
+Driver& Driver::Get() {
+  // Never destroyed: caller threads may still be inside a call at exit.
+  static Driver* driver = new Driver;
+  return *driver;
+}
+
+void Driver::StartOnce() { Get().Start(); }
+
+void Driver::EnsureStarted() {
+  // uv_once lets one thread start the library; the others wait for it.
+  uv_once(&g_startOnce, StartOnce);
+}
+
+void Driver::Start() {
+  config_ = DriverConfig{};
+  names_ = ObjectNames::Make(config_.familyCode, std::getenv("LANX5716_NAMESPACE"));
+  if (uv_thread_create(&loopThread_, LoopThreadMain, this) != 0) {
+    initDone_.Set();
+    return;
+  }
+  loopRunning_ = true;
+  started_ = true;
+  initDone_.Wait();
+}
+
+void Driver::LoopThreadMain(void* arg) { static_cast<Driver*>(arg)->RunLoop(); }
+
+void Driver::RunLoop() {
+  uv_loop_init(&loop_);
+  loopStop_ = new uv_async_t;
+  uv_async_init(&loop_, loopStop_, [](uv_async_t* a) { uv_stop(a->loop); });
+  client_.Init();
+  if (!stop_.IsSet()) uv_run(&loop_, UV_RUN_DEFAULT);
+  CloseAndDelete(loopStop_);
+  client_.Shutdown();
+  uv_loop_close(&loop_);  // busy handles are left to the end of the process
+  loopExited_.Set();
+}
+
+void Driver::Shutdown() {
+  if (!started_.load()) return;
+  stop_.Set();
+  if (loopRunning_.load()) {
+    if (initDone_.IsSet()) uv_async_send(loopStop_);
+    uv_thread_join(&loopThread_);
+    loopRunning_ = false;
+  }
+  started_ = false;
+}
+
+int Driver::SubmitAndWait(ClientDevice& dev, const RequestSlot& slot, int waitMs) {
+  if (slot.op == nullptr || slot.op->op != kOpReceive) dev.ClearReplies();
+  std::unique_lock<std::mutex> lock(dev.requestLock);
+  dev.slot = slot;
+  dev.slotSubmitted = true;
+  uv_async_send(dev.wakeup);
+  const uint32_t snapshot = slot.counterSnapshot;
+  auto done = [&] { return dev.completionCounter.load() != snapshot; };
+  if (waitMs == 0) {
+    dev.requestDone.wait(lock, done);
+  } else if (!dev.requestDone.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0) + kCompletionGraceMs),
+                                       done)) {
+    // The request stays pending, but nothing may touch the caller's memory
+    // once the call has returned.
+    dev.slot.block = nullptr;
+    dev.slot.buffer = nullptr;
+    dev.slot.textOut = nullptr;
+    dev.slot.portOut = nullptr;
+    return LANX_ERR_TIMEOUT;
+  }
+  return dev.slot.result;
+}
+
+void Driver::CompleteRequest(ClientDevice& dev, int result) {
+  std::lock_guard<std::mutex> lock(dev.requestLock);
+  if (dev.slot.op == nullptr || dev.completionCounter.load() != dev.slot.counterSnapshot) return;
+  dev.completionCounter.fetch_add(1);
+  dev.pendingType = 0;
+  dev.slot.result = result;
+  dev.slot.op = nullptr;
+  dev.requestDone.notify_all();
+}
+
+void Driver::OnDeviceWakeup(ClientDevice& dev) {
+  Message m;
+  bool send = false;
+  {
+    std::lock_guard<std::mutex> lock(dev.requestLock);
+    if (!dev.slotSubmitted || dev.slot.op == nullptr) return;
+    dev.slotSubmitted = false;
+    const OpRow* row = dev.slot.op;
+    if (row->build == nullptr) return;
+    send = row->build(dev.slot, static_cast<uint32_t>(dev.index), m);
+    dev.pendingType = send ? m.Type() : row->requestType;
+    if (!send && row->op == kOpReceive) {
+      // A reply that arrived between the caller's look at the queue and now.
+      std::lock_guard<std::mutex> queueLock(dev.queueLock);
+      if (!dev.replyQueue.empty() && dev.slot.buffer != nullptr && dev.slot.block != nullptr) {
+        std::memcpy(dev.slot.buffer, dev.replyQueue.front().data(), kCommandSize);
+        dev.replyQueue.pop_front();
+        dev.slot.block->SetU32(blk::kBufferSize, kCommandSize);
+        dev.slot.block->SetU32(blk::kStatus, 0);
+        dev.completionCounter.fetch_add(1);
+        dev.pendingType = 0;
+        dev.slot.result = 0;
+        dev.slot.op = nullptr;
+        dev.requestDone.notify_all();
+      }
+    }
+  }
+  if (send) RouteRequest(dev, std::move(m));
+}
+
+void Driver::RouteRequest(ClientDevice& dev, Message&& m) {
+  m.SetClass(kClassRequest);
+  if (server_.Role() == kRoleRunning) {
+    server_.Dispatch(std::move(m), kOwnKey);
+    return;
+  }
+  switch (m.Type()) {
+    case REQ_OPEN:
+      if (server_.BecomeOwner()) {
+        server_.Dispatch(std::move(m), kOwnKey);
+      } else {
+        CompleteRequest(dev, LANX_ERR_FAILED);
+      }
+      return;
+    case REQ_CLOSE:
+      CompleteRequest(dev, 0);  // the device stays open for the owner
+      return;
+    default:
+      if (client_.State() == kAttached) {
+        client_.WriteToOwner(std::move(m));
+      } else {
+        CompleteRequest(dev, LANX_ERR_FAILED);
+      }
+      return;
+  }
+}
+
+}  // namespace lanx

@@ -1,0 +1,62 @@
+#include "object_names.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lanx {
+namespace {
+
+bool ValidNameSpace(const char* ns) {
+  if (ns == nullptr) return false;
+  const size_t n = std::strlen(ns);
+  if (n == 0 || n > 32) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = ns[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ObjectNames ObjectNames::Make(const std::string& family, const char* nameSpace) {
+  std::string scope = "lanx5716-" + std::to_string(static_cast<unsigned long>(getuid()));
+  if (ValidNameSpace(nameSpace)) scope += std::string("-") + nameSpace;
+  ObjectNames n;
+  n.directory = "/tmp/" + scope;
+  n.mutexPath = n.directory + "/lanx_ipc_mutex." + family;
+  n.eventInitLock = n.directory + "/lanx_ipc_event." + family + ".init";
+  n.pipePath = n.directory + "/lanx_ipc_pipe." + family;
+  n.shmPrefix = "/" + scope + ".";
+  n.eventShm = n.shmPrefix + "lanx_ipc_event." + family;
+  n.family_ = family;
+  return n;
+}
+
+std::string ObjectNames::AdcRing(unsigned device) const {
+  return shmPrefix + "lanx_buffer_adc." + family_ + "." + std::to_string(device);
+}
+
+std::string ObjectNames::DacRing(unsigned device) const {
+  return shmPrefix + "lanx_buffer_dac." + family_ + "." + std::to_string(device);
+}
+
+bool EnsurePrivateDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+bool DescriptorIsPrivate(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  return st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace lanx
