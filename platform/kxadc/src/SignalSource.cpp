@@ -13,7 +13,7 @@ constexpr double kNoiseSpan = 3.4641016151377544;
 constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() / 4;
 
 int64_t ToSteps(double steps) {
-  if (steps <= 0) return 0;
+  if (!(steps > 0)) return 0;  // also NaN
   return steps >= static_cast<double>(kUnbounded) ? kUnbounded : static_cast<int64_t>(steps);
 }
 
