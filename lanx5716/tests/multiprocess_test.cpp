@@ -77,6 +77,13 @@ TEST(ProcessSharing, KilledOwnerFailsPendingRequestsAndTheNextOpenTakesOver) {
   EXPECT_EQ(b.Call("ready 0"), "1");
   EXPECT_EQ(b.Call("ready 3"), "1");
   EXPECT_EQ(b.Call("readyext 0"), "1 0.0.0.0 0");
+  // The hand-over is complete once b has found the mutex abandoned and reset
+  // the event; until then an open may still see a process attaching.
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  OwnerEvent event;
+  ASSERT_TRUE(event.Open(names.eventShm, names.eventInitLock));
+  for (int i = 0; i < 500 && event.IsSet(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(event.IsSet());
   EXPECT_EQ(b.Call(kOpen0), "0");
   EXPECT_EQ(b.Call("role"), "2");
 
