@@ -1,0 +1,113 @@
+#include <com/PropExchange.h>
+#include <com/PropertyBag.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+com::PropertyBag SampleBag() {
+  com::PropertyBag bag;
+  bag.Write(L"_Version", com::Variant(uint32_t{0x10000}));
+  bag.Write(L"FontName", com::Variant(L"Arial Cyr\tЖ\\n\n"));
+  bag.Write(L"NumFields", com::Variant(int16_t{-30}));
+  bag.Write(L"NumPoints", com::Variant(int32_t{100000}));
+  bag.Write(L"Flag", com::Variant(uint8_t{255}));
+  bag.Write(L"LeftBorder", com::Variant(0.1));
+  bag.Write(L"Tiny", com::Variant(5e-324));
+  return bag;
+}
+
+TEST(PropertyBag, TextRoundTripIsExactAndKeepsOrder) {
+  const com::PropertyBag bag = SampleBag();
+  com::PropertyBag back;
+  ASSERT_TRUE(back.FromText(bag.ToText()));
+  ASSERT_EQ(back.Items(), bag.Items());
+  EXPECT_EQ(back.Items()[1].first, L"FontName");
+}
+
+TEST(PropertyBag, WriteReplacesInPlaceAndRejectsBadEntries) {
+  com::PropertyBag bag = SampleBag();
+  EXPECT_EQ(bag.Write(L"NumFields", com::Variant(int16_t{5})), com::S_OK);
+  EXPECT_EQ(bag.Size(), 7u);
+  com::Variant v;
+  ASSERT_EQ(bag.Read(L"NumFields", &v), com::S_OK);
+  EXPECT_EQ(v.I16(), 5);
+  EXPECT_EQ(bag.Read(L"Missing", &v), com::E_INVALIDARG);
+  double d = 1;
+  EXPECT_EQ(bag.Write(L"Ptr", com::Variant(static_cast<const double*>(&d))), com::E_INVALIDARG);
+  EXPECT_EQ(bag.Write(L"", com::Variant(1)), com::E_INVALIDARG);
+  EXPECT_EQ(bag.Write(L"a\tb", com::Variant(1)), com::E_INVALIDARG);
+}
+
+TEST(PropertyBag, DamagedTextIsRejectedAndLeavesBagUnchanged) {
+  const com::PropertyBag original = SampleBag();
+  for (const char* bad : {"", "Bag 1\n", "ComPropertyBag 1\nX\tI32\n", "ComPropertyBag 1\nX\tI32\t12a\n",
+                          "ComPropertyBag 1\nX\tI16\t40000\n", "ComPropertyBag 1\nX\tStr\tbad\\q\n",
+                          "ComPropertyBag 1\nX\tStr\t\xC3\n", "ComPropertyBag 1\nX\tF64\t1,5\n",
+                          "ComPropertyBag 1\nX\tI64\t1\n"}) {
+    com::PropertyBag bag = original;
+    EXPECT_FALSE(bag.FromText(bad)) << bad;
+    EXPECT_EQ(bag.Items(), original.Items());
+  }
+}
+
+TEST(PropertyBag, FileSaveLoadAndErrors) {
+  const std::string path = ::testing::TempDir() + "/bag_" + std::to_string(::getpid()) + ".txt";
+  const com::PropertyBag bag = SampleBag();
+  ASSERT_EQ(bag.SaveToFile(path), com::S_OK);
+  com::PropertyBag back;
+  ASSERT_EQ(back.LoadFromFile(path), com::S_OK);
+  EXPECT_EQ(back.Items(), bag.Items());
+  {
+    std::ofstream(path) << "garbage";
+  }
+  EXPECT_EQ(back.LoadFromFile(path), com::STG_E_READFAULT);
+  EXPECT_EQ(back.Items(), bag.Items());
+  std::remove(path.c_str());
+  EXPECT_EQ(back.LoadFromFile(path), com::STG_E_FILENOTFOUND);
+  EXPECT_EQ(bag.SaveToFile("/nonexistent-dir/x/bag"), com::STG_E_WRITEFAULT);
+}
+
+TEST(PropExchange, SavesLoadsAndFallsBackToDefaults) {
+  com::PropertyBag bag;
+  int32_t l = 7;
+  int16_t s = -2;
+  uint32_t c = 0x123456;
+  double d = 0.75;
+  std::wstring str = L"Курсор";
+  {
+    com::PropExchange px(bag, false);
+    px.Long(L"L", l, 1);
+    px.Short(L"S", s, 1);
+    px.Color(L"C", c, 1);
+    px.Double(L"D", d, 1);
+    px.String(L"Str", str, L"x");
+  }
+  int32_t l2 = 0;
+  int16_t s2 = 0;
+  uint32_t c2 = 0;
+  double d2 = 0;
+  std::wstring str2;
+  com::PropExchange load(bag, true);
+  load.Long(L"L", l2, 1);
+  load.Short(L"S", s2, 1);
+  load.Color(L"C", c2, 1);
+  load.Double(L"D", d2, 1);
+  load.String(L"Str", str2, L"x");
+  EXPECT_EQ(l2, 7);
+  EXPECT_EQ(s2, -2);
+  EXPECT_EQ(c2, 0x123456u);
+  EXPECT_EQ(d2, 0.75);
+  EXPECT_EQ(str2, L"Курсор");
+  // Missing names and values of another type take the default.
+  load.Long(L"Nothing", l2, 42);
+  EXPECT_EQ(l2, 42);
+  load.Long(L"S", l2, 43);
+  EXPECT_EQ(l2, 43);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// A window that runs modally until it ends itself with a result.
+#ifndef UI_CDIALOG_H
+#define UI_CDIALOG_H
+
+#include "ui/CWnd.h"
+#include "ui/UiBackend.h"
+
+namespace ui {
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(CWnd* parent = nullptr, int id = 0) : CWnd(parent, id) {}
+
+  // Runs the dialog modally through the current back end and returns the result
+  // given to EndDialog; -1 when it cannot run (no back end, or already running).
+  int DoModal();
+  void EndDialog(int result);
+
+  bool IsModalRunning() const { return running_; }
+  bool HasEnded() const { return ended_; }
+  int Result() const { return result_; }
+
+  // Called by the back end when the modal run begins, on Enter (OnOK), Escape
+  // (OnCancel) and the close box (OnClose, which cancels by default).
+  // Overrides decide what happens.
+  virtual bool OnInitDialog() { return true; }
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  virtual void OnClose() { OnCancel(); }
+
+ private:
+  bool running_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+} // namespace ui
+
+#endif

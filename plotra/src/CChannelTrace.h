@@ -1,0 +1,97 @@
+#pragma once
+// The samples of one channel: a ring of the last frames the host handed over,
+// the visible window, the drawing style and the afterglow raster.
+//
+// Each frame holds pointCount interleaved x, y pairs. The x values are evenly
+// spaced from 0 to about 1 and written by the trace itself; the host supplies
+// y values only, in world units.
+#include "CGlowImage.h"
+#include "GlColor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plotra {
+
+struct PlotRect {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  bool operator==(const PlotRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
+// One frame of the history as the drawing sees it.
+struct FrameToDraw {
+  const double* points;  // interleaved x, y of the whole frame
+  float alpha;           // fading of older frames
+  int32_t first;         // first vertex drawn
+  int32_t count;         // vertices drawn; 0 or less draws nothing
+};
+
+class CChannelTrace {
+public:
+  static constexpr int32_t kStyleDots = 0;
+  static constexpr int32_t kStyleVects = 1;
+
+  CChannelTrace();
+
+  // Store one frame of pointCount y values (null: the ring advances only).
+  void StoreFrame(const double* y);
+  // Store one frame read from a ring buffer of length values from start on.
+  void StoreFrameCyclic(const double* buffer, int32_t length, int32_t start);
+
+  void SetPointCount(int32_t n);
+  void SetHistoryCount(int32_t n);
+  void SetGlowStyle(int32_t style);
+  void SetFirstVisible(int32_t i);
+  void SetVisibleCount(int32_t n);
+  void SetGraphStyle(uint32_t style);
+  void SetTraceColor(const GlColor& colour);
+  void SetZeroLevel(double zeroLevel);
+  void SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void ResetGlow();
+
+  // The frames in drawing order, oldest first, with their alphas and the
+  // visible window; what DrawTrace hands to the vertex arrays.
+  std::vector<FrameToDraw> FramesToDraw() const;
+  // alpha of the i-th frame from the oldest of historyCount frames.
+  static float HistoryAlpha(int32_t i, int32_t historyCount);
+
+  const std::vector<std::vector<double>>& Frames() const { return frames_; }
+  // The newest frame.
+  const std::vector<double>& NewestFrame() const { return frames_[static_cast<size_t>(writeIndex_)]; }
+  int32_t PointCount() const { return pointCount_; }
+  int32_t WriteIndex() const { return writeIndex_; }
+  int32_t HistoryCount() const { return historyCount_; }
+  int32_t GraphStyle() const { return graphStyle_; }
+  double ZeroLevel() const { return zeroLevel_; }
+  int32_t FirstVisible() const { return firstVisible_; }
+  int32_t VisibleCount() const { return visibleCount_; }
+  const GlColor& Colour() const { return colour_; }
+  float LineWidth() const { return lineWidth_; }
+  const PlotRect& GetPlotRect() const { return plotRect_; }
+  int32_t GlowStyle() const { return glowStyle_; }
+  const CGlowImage& Glow() const { return glow_; }
+
+private:
+  void Advance();
+  void WriteXValues();
+  void AfterStore();
+
+  std::vector<std::vector<double>> frames_;
+  int32_t pointCount_ = 2;
+  CGlowImage glow_;
+  int32_t writeIndex_ = 0;
+  int32_t historyCount_ = 1;
+  int32_t graphStyle_ = kStyleVects;
+  double zeroLevel_ = 0.0;
+  int32_t firstVisible_ = 0;
+  int32_t visibleCount_ = 2;
+  GlColor colour_;
+  float lineWidth_ = 1.0f;
+  PlotRect plotRect_;
+  int32_t glowStyle_ = 0;
+};
+
+}  // namespace plotra

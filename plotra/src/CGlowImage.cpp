@@ -1,0 +1,179 @@
+#include "CGlowImage.h"
+
+#include <ipp/Resize.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plotra {
+
+namespace {
+const GlColor kTransparent{};
+uint32_t ToByte(float component) {
+  const double v = static_cast<double>(component) * 255.0;
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  return static_cast<uint32_t>(v);
+}
+}  // namespace
+
+CGlowImage::CGlowImage() { penColour_.a = static_cast<float>(std::exp(-0.4)); }
+
+uint32_t CGlowImage::Pack(const GlColor& c) { return ToByte(c.r) | (ToByte(c.g) << 8) | (ToByte(c.b) << 16); }
+
+GlColor CGlowImage::UnpackDigital(uint32_t packed) {
+  const uint32_t r = packed & 0xFFu, g = (packed >> 8) & 0xFFu, b = (packed >> 16) & 0xFFu;
+  if (r + g + b == 0) return kTransparent;
+  return GlColor{static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f, 1.f};
+}
+
+uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlowPalette& palette) {
+  float rate = static_cast<float>(total) / static_cast<float>(framesInSlot + 1485);
+  rate = std::min(rate, 1.f);
+  float v = rate / CHitStatistics::kScale;
+  if (v >= 1.f) v = 0.99f;
+  if (!(v > 0.f)) return 0;
+  return palette.Entry(static_cast<int>(50.f * v));
+}
+
+void CGlowImage::SetDisplaySize(int width, int height) {
+  if (canvas_.empty()) {
+    canvas_.assign(kCanvasPixels, kTransparent);
+    frameImage_.assign(kCanvasPixels, kTransparent);
+    packedColours_.assign(kCanvasPixels, 0u);
+    packedFloats_.assign(kCanvasPixels, 0.f);
+    isActive_.assign(kCanvasPixels, 0);
+    statistics_.Allocate(kCanvasPixels);
+  }
+  displayWidth_ = std::max(width, 0);
+  displayHeight_ = std::max(height, 0);
+  const size_t n = static_cast<size_t>(displayWidth_) * static_cast<size_t>(displayHeight_);
+  resampled_.assign(n, 0.f);
+  displayImage_.assign(n, kTransparent);
+
+  // Where each canvas column and row lands under nearest-neighbour resize.
+  auto spans = [](int dstLength, double factor, int srcLength) {
+    std::vector<Span> s(static_cast<size_t>(srcLength), Span{0, 0});
+    for (int d = 0; d < dstLength; ++d) {
+      Span& span = s[static_cast<size_t>(ipp::NearestSourceIndex(d, factor, srcLength))];
+      if (span.end == span.first) span.first = d;
+      span.end = d + 1;
+    }
+    return s;
+  };
+  columnSpans_ = spans(displayWidth_, XFactor(), kCanvasWidth);
+  rowSpans_ = spans(displayHeight_, YFactor(), kCanvasHeight);
+  displayStale_ = true;
+}
+
+void CGlowImage::Reset() {
+  if (canvas_.empty()) return;
+  if (digital_) {
+    statistics_.Clear();
+    // Pixels keep their colour until the next colouring finds them at 0.
+  } else {
+    std::fill(canvas_.begin(), canvas_.end(), kTransparent);
+    std::fill(displayImage_.begin(), displayImage_.end(), kTransparent);
+  }
+  displayStale_ = true;
+}
+
+void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
+  if (canvas_.empty()) return;
+  const GlColor pen = penColour_;
+  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) { canvas_[static_cast<size_t>(p)] = pen; });
+
+  for (int p = 0; p < kCanvasPixels; ++p)
+    packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  if (displayWidth_ == 0 || displayHeight_ == 0) return;
+  const int interpolation =
+      (displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight) ? ipp::InterLinear : ipp::InterNN;
+  ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
+                      {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
+                      {displayWidth_, displayHeight_}, XFactor(), YFactor(), interpolation);
+  for (size_t d = 0; d < displayImage_.size(); ++d) {
+    const uint32_t v = static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu;
+    if (((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu)) == 0) displayImage_[d].a = 0.f;
+    else displayImage_[d] = pen;
+  }
+}
+
+void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
+  if (frameImage_.empty()) return;
+  // The frame image holds the latest frame only: clear what the last one lit.
+  for (int p : framePixels_) frameImage_[static_cast<size_t>(p)] = kTransparent;
+  framePixels_.clear();
+  const GlColor pen = penColour_;
+  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) {
+    GlColor& px = frameImage_[static_cast<size_t>(p)];
+    const bool wasClear = px.IsTransparentBlack();
+    px = pen;
+    if (wasClear && !px.IsTransparentBlack()) framePixels_.push_back(p);
+  });
+
+  // Count the lit pixels into the current slot.
+  for (int p : framePixels_) {
+    statistics_.CountHit(p);
+    if (!isActive_[static_cast<size_t>(p)]) {
+      isActive_[static_cast<size_t>(p)] = 1;
+      activePixels_.push_back(p);
+    }
+  }
+  statistics_.FinishFrame();
+
+  // Colour every pixel that has hits or still shows a colour; the others
+  // stay 0, as a full pass would leave them.
+  const int frames = statistics_.FramesInSlot();
+  for (size_t i = 0; i < activePixels_.size();) {
+    const int p = activePixels_[i];
+    const uint32_t total = statistics_.Total(p);
+    const uint32_t packed = ColourForHits(total, frames, palette_);
+    if (packed != packedColours_[static_cast<size_t>(p)]) {
+      packedColours_[static_cast<size_t>(p)] = packed;
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(packed);
+      changedPixels_.push_back(p);
+    }
+    if (total == 0) {
+      isActive_[static_cast<size_t>(p)] = 0;
+      activePixels_[i] = activePixels_.back();
+      activePixels_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+
+  if (displayStale_) RebuildDigitalDisplay();
+  else UpdateChangedDisplayPixels();
+  changedPixels_.clear();
+}
+
+void CGlowImage::RebuildDigitalDisplay() {
+  for (int p = 0; p < kCanvasPixels; ++p)
+    packedFloats_[static_cast<size_t>(p)] = static_cast<float>(packedColours_[static_cast<size_t>(p)]);
+  displayStale_ = false;
+  if (displayWidth_ == 0 || displayHeight_ == 0) return;
+  ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
+                      {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
+                      {displayWidth_, displayHeight_}, XFactor(), YFactor(), ipp::InterNN);
+  for (size_t d = 0; d < displayImage_.size(); ++d)
+    displayImage_[d] = UnpackDigital(static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu);
+}
+
+void CGlowImage::UpdateChangedDisplayPixels() {
+  for (int p : changedPixels_) {
+    const Span& cols = columnSpans_[static_cast<size_t>(p % kCanvasWidth)];
+    const Span& rows = rowSpans_[static_cast<size_t>(p / kCanvasWidth)];
+    const uint32_t packed = packedColours_[static_cast<size_t>(p)];
+    const GlColor colour = UnpackDigital(packed);
+    const float value = packedFloats_[static_cast<size_t>(p)];
+    for (int y = rows.first; y < rows.end; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(displayWidth_);
+      for (int x = cols.first; x < cols.end; ++x) {
+        resampled_[row + static_cast<size_t>(x)] = value;
+        displayImage_[row + static_cast<size_t>(x)] = colour;
+      }
+    }
+  }
+}
+
+}  // namespace plotra

@@ -1,0 +1,180 @@
+#pragma once
+// The afterglow raster of one trace: fixed 400 x 300 canvases that frames are
+// rasterised into, and the display image resampled to the plot size.
+//
+// Analog style accumulates every drawn pixel in the canvas. Digital style
+// counts how often each pixel was hit (CHitStatistics) and colours it from
+// the palette by its hit rate. Images are stored bottom-up: pixel (x, y) is
+// element y * width + x, row 0 at y = 0.
+//
+// The digital path does its per-frame work only on the pixels that matter:
+// the pixels of the latest frame, the pixels that carry a count or a colour,
+// and the display pixels whose source colour changed. The pictures it leaves
+// are the same as those of a full pass over every pixel.
+#include "CGlowPalette.h"
+#include "CHitStatistics.h"
+#include "GlColor.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace plotra {
+
+class CGlowImage {
+public:
+  static constexpr int kCanvasWidth = 400;
+  static constexpr int kCanvasHeight = 300;
+  static constexpr int kCanvasPixels = kCanvasWidth * kCanvasHeight;
+
+  CGlowImage();
+
+  // The plot area changed to w x h pixels. The first call allocates the
+  // canvases and statistics; every call reallocates and clears the display.
+  void SetDisplaySize(int width, int height);
+  bool HasCanvases() const { return !canvas_.empty(); }
+
+  void SetPenColour(const GlColor& colour) { penColour_ = colour; }
+  const GlColor& PenColour() const { return penColour_; }
+  void SetDigital(bool digital) { digital_ = digital; }
+  bool IsDigital() const { return digital_; }
+  void SetZeroLevel(double zeroLevel) { zeroLevel_ = zeroLevel; }
+  double ZeroLevel() const { return zeroLevel_; }
+
+  // Digital: every counter := 0, slot 0 current. Otherwise: canvas and
+  // display image := transparent black.
+  void Reset();
+
+  CGlowPalette& Palette() { return palette_; }
+  const CGlowPalette& Palette() const { return palette_; }
+
+  // Rasterise the frame into the canvas and rebuild the display (analog).
+  void UpdateAnalog(const double* xy, int pointCount);
+  // Rasterise the frame into the frame image, count it, colour and rebuild
+  // the display (digital).
+  void UpdateDigital(const double* xy, int pointCount);
+
+  int CanvasWidth() const { return kCanvasWidth; }
+  int CanvasHeight() const { return kCanvasHeight; }
+  int DisplayWidth() const { return displayWidth_; }
+  int DisplayHeight() const { return displayHeight_; }
+  const std::vector<GlColor>& Canvas() const { return canvas_; }
+  const std::vector<GlColor>& FrameImage() const { return frameImage_; }
+  const std::vector<uint32_t>& PackedColours() const { return packedColours_; }
+  const std::vector<float>& PackedFloats() const { return packedFloats_; }
+  const std::vector<float>& Resampled() const { return resampled_; }
+  const std::vector<GlColor>& DisplayImage() const { return displayImage_; }
+  const CHitStatistics& Statistics() const { return statistics_; }
+
+  // Packed colour of a canvas pixel: each byte = integer part of component x 255.
+  static uint32_t Pack(const GlColor& c);
+  // The colour a digital display pixel shows for a packed value.
+  static GlColor UnpackDigital(uint32_t packed);
+  // The palette colour for a hit total, frames counted in the current slot.
+  static uint32_t ColourForHits(uint32_t total, int framesInSlot, const CGlowPalette& palette);
+  // Scale factors of the resampling, computed in single precision.
+  double XFactor() const { return static_cast<float>(displayWidth_) / static_cast<float>(kCanvasWidth); }
+  double YFactor() const { return static_cast<float>(displayHeight_) / static_cast<float>(kCanvasHeight); }
+
+  // Rasterises the polyline of a frame (interleaved x, y) onto the 400 x 300
+  // canvas grid, calling set(pixelIndex) for every pixel it lights. Point 0
+  // only starts the first segment; segments of less than 2 pixels in both
+  // directions, and vertical ones at column 0, are skipped.
+  template <typename SetPixel>
+  static void Rasterise(const double* xy, int pointCount, double zeroLevel, SetPixel&& set);
+
+private:
+  // Coordinates far outside the canvas are held at this distance, so that
+  // wild sample values cannot overflow the conversion to integers; the loops
+  // below visit only the canvas part of a segment.
+  static constexpr int64_t kFar = 1000000000;
+  static int64_t ToCanvas(double v) {
+    if (!(v > -static_cast<double>(kFar))) return -kFar;  // also NaN
+    if (v > static_cast<double>(kFar)) return kFar;
+    return static_cast<int64_t>(v);  // truncation toward zero
+  }
+  static bool Inside(int64_t x, int64_t y) { return x >= 0 && x < kCanvasWidth && y >= 0 && y < kCanvasHeight; }
+  template <typename SetPixel>
+  static void Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixel& set);
+
+  void RebuildDigitalDisplay();
+  void UpdateChangedDisplayPixels();
+
+  int displayWidth_ = kCanvasWidth;
+  int displayHeight_ = kCanvasHeight;
+  GlColor penColour_;
+  bool digital_ = false;
+  double zeroLevel_ = 0.0;
+
+  std::vector<GlColor> canvas_;
+  std::vector<GlColor> frameImage_;
+  std::vector<uint32_t> packedColours_;
+  std::vector<float> packedFloats_;
+  std::vector<float> resampled_;
+  std::vector<GlColor> displayImage_;
+  CHitStatistics statistics_;
+  CGlowPalette palette_;
+
+  // Digital bookkeeping.
+  std::vector<int> framePixels_;     // pixels lit in the frame image
+  std::vector<int> activePixels_;    // pixels with a count or a colour
+  std::vector<uint8_t> isActive_;
+  std::vector<int> changedPixels_;   // packed colour changed since the display was updated
+  bool displayStale_ = true;         // the display must be rebuilt from every pixel
+  // For each source column (row): the display columns (rows) that show it.
+  struct Span {
+    int first = 0;
+    int end = 0;
+  };
+  std::vector<Span> columnSpans_;
+  std::vector<Span> rowSpans_;
+};
+
+template <typename SetPixel>
+void CGlowImage::Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixel& set) {
+  const int64_t dx = bx - ax;
+  const int64_t dy = by - ay;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  if (adx < 2 && ady < 2) return;
+  if (ax == 0 && bx == 0) return;
+  if (adx > ady) {
+    if (ax >= bx) return;  // frames run left to right
+    const int64_t x0 = ax > 0 ? ax : 0;
+    const int64_t x1 = bx < kCanvasWidth ? bx : kCanvasWidth;
+    for (int64_t x = x0; x < x1; ++x) {
+      const double yv = static_cast<double>(x - ax) * static_cast<double>(dy) / static_cast<double>(dx) +
+                        static_cast<double>(ay);
+      const int64_t y = static_cast<int64_t>(yv);
+      if (y >= 0 && y < kCanvasHeight) set(static_cast<int>(y * kCanvasWidth + x));
+    }
+  } else {
+    const double e = static_cast<double>(dx) / static_cast<double>(ady);
+    const int64_t lo = ay < by ? ay : by;
+    const int64_t hi = ay < by ? by : ay;
+    const int64_t y0 = lo > 0 ? lo : 0;
+    const int64_t y1 = hi < kCanvasHeight ? hi : kCanvasHeight;
+    for (int64_t y = y0; y < y1; ++y) {
+      const int64_t dyy = y - ay < 0 ? ay - y : y - ay;
+      const int64_t x = static_cast<int64_t>(static_cast<double>(dyy) * e + static_cast<double>(ax));
+      if (x >= 0 && x < kCanvasWidth) set(static_cast<int>(y * kCanvasWidth + x));
+    }
+  }
+}
+
+template <typename SetPixel>
+void CGlowImage::Rasterise(const double* xy, int pointCount, double zeroLevel, SetPixel&& set) {
+  if (!xy || pointCount <= 0) return;
+  int64_t ax = ToCanvas(kCanvasWidth * xy[0]);
+  int64_t ay = ToCanvas(kCanvasHeight * (xy[1] + zeroLevel));
+  for (int k = 1; k < pointCount; ++k) {
+    const int64_t bx = ToCanvas(kCanvasWidth * xy[2 * k]);
+    const int64_t by = ToCanvas(kCanvasHeight * (xy[2 * k + 1] + zeroLevel));
+    if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
+    Segment(ax, ay, bx, by, set);
+    ax = bx;
+    ay = by;
+  }
+}
+
+}  // namespace plotra

@@ -1,0 +1,12 @@
+#pragma once
+// A horizontal measurement cursor (Y1, Y2); its position is held in 0..1.
+#include "CMarker.h"
+
+namespace plotra {
+
+class CHMarker : public CMarker {
+public:
+  void SetPos(double position) override { position_ = std::clamp(position, 0.0, 1.0); }
+};
+
+}  // namespace plotra

@@ -1,0 +1,31 @@
+#pragma once
+// The zero-level marker of a channel; it carries the channel's trace, which
+// follows the marker's position and colour.
+#include "CChannelTrace.h"
+#include "CMarkerReg.h"
+
+namespace plotra {
+
+class CMarkerChan : public CMarkerReg {
+public:
+  void SetPos(double position) override {
+    position_ = position;
+    trace_.SetZeroLevel(position);
+  }
+  void SetColor(const GlColor& colour) override {
+    colour_ = colour;
+    trace_.SetTraceColor(colour);
+  }
+  void SetSelected(int32_t flag) override {
+    selected_ = flag;
+    if (flag == 0) trace_.SetZeroLevel(position_);
+  }
+
+  CChannelTrace& Trace() { return trace_; }
+  const CChannelTrace& Trace() const { return trace_; }
+
+private:
+  CChannelTrace trace_;
+};
+
+}  // namespace plotra
