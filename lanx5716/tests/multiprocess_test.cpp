@@ -77,6 +77,13 @@ TEST(ProcessSharing, KilledOwnerFailsPendingRequestsAndTheNextOpenTakesOver) {
   EXPECT_EQ(b.Call("ready 0"), "1");
   EXPECT_EQ(b.Call("ready 3"), "1");
   EXPECT_EQ(b.Call("readyext 0"), "1 0.0.0.0 0");
+  // The hand-over is complete once b has found the mutex abandoned and reset
+  // the event; until then an open may still see a process attaching.
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  OwnerEvent event;
+  ASSERT_TRUE(event.Open(names.eventShm, names.eventInitLock));
+  for (int i = 0; i < 500 && event.IsSet(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(event.IsSet());
   EXPECT_EQ(b.Call(kOpen0), "0");
   EXPECT_EQ(b.Call("role"), "2");
 
@@ -99,6 +106,13 @@ TEST(ProcessSharing, CommandLockQueuesAnotherProcessesRequest) {
   EXPECT_EQ(b.Call("getinfo 0"), "0");    // the holder is served
   ASSERT_EQ(b.Call("unlock 0"), "0");
   EXPECT_EQ(c.AwaitAsync("q", 4000), "0");
+
+  // A stray unlock from c waits like any other request, then finds no lock.
+  ASSERT_EQ(b.Call("lock 0"), "0");
+  ASSERT_EQ(c.Call("async w unlock 0"), "started");
+  EXPECT_EQ(c.AwaitAsync("w", 500), "");
+  ASSERT_EQ(b.Call("unlock 0"), "0");
+  EXPECT_EQ(c.AwaitAsync("w", 4000), "17");
 
   // Held longer than the waiter's time-out plus a second: ERR_TIMEOUT.
   ASSERT_EQ(b.Call("lock 0"), "0");
@@ -290,6 +304,25 @@ TEST(PipeFraming, RandomRequestsFromAClientDoNotHarmTheOwner) {
   EXPECT_EQ(o.Call("ready 0"), "0");
   PeerProcess b(ns, "instant");
   EXPECT_EQ(b.Call("ready 0"), "0");
+}
+
+TEST(PipeFraming, OwnerClosesAClientThatSendsABadLength) {
+  const std::string ns = UniqueNamespace("badlen");
+  PeerProcess o(ns, "instant");
+  ASSERT_EQ(o.Call(kOpen0), "0");
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  for (uint16_t bad : {uint16_t{4}, uint16_t{7}, uint16_t{2057}, uint16_t{3000}}) {
+    const int fd = ConnectUnix(names.pipePath);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> frame(8, 0);
+    WriteU16(frame.data(), bad);
+    frame[2] = REQ_PUT_DATA;
+    frame[3] = kClassRequest;
+    SendAll(fd, frame, frame.size());
+    EXPECT_TRUE(ClosedByPeer(fd, 5000)) << bad;
+    close(fd);
+  }
+  EXPECT_EQ(o.Call("getinfo 0"), "0");
 }
 
 }  // namespace
