@@ -19,6 +19,7 @@ const char* usageText() {
          "  --constant V          value of the constant signal (default 0)\n"
          "  --rate PPS            packets per second (0: as fast as possible; default 0)\n"
          "  --limit N             packets per stream start (0: unlimited)\n"
+         "  --dac-rate BPS        DAC blocks consumed per second (0: as they come)\n"
          "  --reply-delay MS      hold every reply back (default 0)\n"
          "  --end-packet-delay MS end packet this long after the stop reply (default 10)\n"
          "  --fault SPEC          a control command applied at start, e.g. gap=5@100,\n"
@@ -96,6 +97,9 @@ bool parseCommandLine(const std::vector<std::string>& args, ProgramOptions* opti
     } else if (opt == "--limit") {
       if (!number(0, INT64_MAX)) return false;
       c.packetLimit = static_cast<std::uint64_t>(v);
+    } else if (opt == "--dac-rate") {
+      if (!number(0, 100000000)) return false;
+      c.dacBlocksPerSecond = static_cast<std::uint32_t>(v);
     } else if (opt == "--reply-delay") {
       if (!number(0, 600000)) return false;
       c.replyDelayMs = static_cast<std::uint32_t>(v);

@@ -94,6 +94,7 @@ const char* controlHelp() {
          "uart TEXT            bytes that arrive on the UART\n"
          "rate PPS             packets per second (0: as fast as possible)\n"
          "limit N              packets per stream start (0: unlimited)\n"
+         "dac-rate N           DAC blocks consumed per second (0: as they come)\n"
          "signal sequence|sine|constant [VALUE]\n"
          "stats | help | quit\n"
          "CHANNEL is command, data, dac or all.\n";
@@ -157,6 +158,9 @@ std::optional<ControlCommand> parseControl(const std::string& line, std::string*
   } else if (name == "limit") {
     c.kind = ControlCommand::Kind::Limit;
     if (!parseInteger(arg, 0, INT64_MAX, &c.value)) return fail("limit needs a packet count");
+  } else if (name == "dac-rate") {
+    c.kind = ControlCommand::Kind::DacRate;
+    if (!parseInteger(arg, 0, 100000000, &c.value)) return fail("dac-rate needs blocks per second");
   } else if (name == "signal") {
     c.kind = ControlCommand::Kind::Signal;
     if (arg == "sequence") c.signal.kind = SignalKind::Sequence;
@@ -200,6 +204,7 @@ ControlResult applyControl(ModuleSimulator& sim, const ControlCommand& c) {
     case K::Uart: status = sim.pushUartInput(std::vector<std::uint8_t>(c.text.begin(), c.text.end())); break;
     case K::Rate: status = sim.setPacketRate(static_cast<std::uint32_t>(c.value)); break;
     case K::Limit: status = sim.setPacketLimit(static_cast<std::uint64_t>(c.value)); break;
+    case K::DacRate: status = sim.setDacRate(static_cast<std::uint32_t>(c.value)); break;
     case K::Signal: status = sim.setSignal(c.signal); break;
     case K::Stats: result.message = describe(sim.stats()); return result;
     case K::Help: result.message = controlHelp(); return result;

@@ -13,7 +13,7 @@ namespace modsim {
 struct ControlCommand {
   enum class Kind {
     Gap, Jump, Greeting, Type, Silent, Drop, RefuseConnections, Slow, Refuse, EndPacket,
-    AuxCount, Inputs, Uart, Rate, Limit, Signal, Stats, Quit, Help
+    AuxCount, Inputs, Uart, Rate, Limit, DacRate, Signal, Stats, Quit, Help
   };
   Kind kind = Kind::Help;
   std::int64_t value = 0;

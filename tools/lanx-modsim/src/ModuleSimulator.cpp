@@ -248,6 +248,10 @@ SimStatus ModuleSimulator::setPacketLimit(std::uint64_t packets) {
   return impl_->call([&] { impl_->server->setPacketLimit(packets); });
 }
 
+SimStatus ModuleSimulator::setDacRate(std::uint32_t blocksPerSecond) {
+  return impl_->call([&] { impl_->server->setDacRate(blocksPerSecond); });
+}
+
 SimulatorStats ModuleSimulator::stats() const {
   SimulatorStats s;
   impl_->call([&] { s = impl_->server->stats(); });

@@ -18,6 +18,7 @@ constexpr std::size_t kReadBufferBytes = 64 * 1024;
 constexpr std::uint64_t kBatchPackets = 64;  // packets per stream write
 constexpr int kStreamWritesMax = 4;          // stream writes queued at once
 constexpr std::uint64_t kRateTickMs = 1;
+constexpr std::size_t kDacBacklogMax = 16;  // blocks held before reading pauses
 
 enum WriteKind { kWriteGreeting, kWriteReply, kWriteStream, kWriteEndPacket };
 
@@ -98,6 +99,7 @@ SimulatorServer::SimulatorServer(uv_loop_t* loop, const SimulatorConfig& config)
   replyDelayMs_ = config.replyDelayMs;
   packetsPerSecond_ = config.packetsPerSecond;
   packetLimit_ = config.packetLimit;
+  dacBlocksPerSecond_ = config.dacBlocksPerSecond;
   stream_.setSignal(config.signal);
   startNs_ = uv_hrtime();
 }
@@ -115,7 +117,9 @@ SimStatus SimulatorServer::open() {
   uv_timer_init(loop_, &replyTimer_);
   uv_timer_init(loop_, &rateTimer_);
   uv_timer_init(loop_, &endPacketTimer_);
-  replyTimer_.data = rateTimer_.data = endPacketTimer_.data = this;
+  uv_timer_init(loop_, &dacTimer_);
+  replyTimer_.data = rateTimer_.data = endPacketTimer_.data = dacTimer_.data = this;
+  setDacRate(dacBlocksPerSecond_);
   SimStatus result = SimStatus::Ok;
   for (int i = 0; i < kChannelCount; ++i) {
     uv_tcp_init(loop_, &listeners_[i]);
@@ -141,6 +145,7 @@ void SimulatorServer::close() {
   uv_close(reinterpret_cast<uv_handle_t*>(&replyTimer_), nullptr);
   uv_close(reinterpret_cast<uv_handle_t*>(&rateTimer_), nullptr);
   uv_close(reinterpret_cast<uv_handle_t*>(&endPacketTimer_), nullptr);
+  uv_close(reinterpret_cast<uv_handle_t*>(&dacTimer_), nullptr);
 }
 
 std::uint64_t SimulatorServer::nowMs() const { return uv_hrtime() / 1000000u; }
@@ -212,6 +217,9 @@ void SimulatorServer::connectionLost(Channel channel) {
     dacRunning_ = false;
   } else if (channel == Channel::Data) {
     stopStream(false);
+  } else {
+    dacBacklog_.clear();
+    dacReadingPaused_ = false;
   }
 }
 
@@ -270,15 +278,62 @@ void SimulatorServer::received(Connection* conn, const std::uint8_t* data, std::
 }
 
 void SimulatorServer::handleDacBlock(const std::uint8_t* unit) {
-  ++stats_.dacBlocksReceived;
-  if (!dacRunning_) ++stats_.dacBlocksWhileStopped;
-  if (dacBlocks_.size() >= config_.dacBlockCapacity) {
-    if (config_.dacBlockCapacity == 0) return;
-    dacBlocks_.pop_front();
+  if (dacBlocksPerSecond_ == 0) {
+    consumeDacBlock(unit);
+    return;
   }
   DacBlock block;
   std::memcpy(block.data(), unit, kUnitBytes);
+  dacBacklog_.push_back(block);
+  Connection* conn = connections_[static_cast<int>(Channel::Dac)];
+  if (dacBacklog_.size() >= kDacBacklogMax && conn != nullptr && !dacReadingPaused_) {
+    uv_read_stop(reinterpret_cast<uv_stream_t*>(&conn->tcp));
+    dacReadingPaused_ = true;
+  }
+}
+
+void SimulatorServer::consumeDacBlock(const std::uint8_t* unit) {
+  ++dacConsumed_;
+  ++stats_.dacBlocksReceived;
+  if (!dacRunning_) ++stats_.dacBlocksWhileStopped;
+  if (config_.dacBlockCapacity == 0) return;
+  if (dacBlocks_.size() >= config_.dacBlockCapacity) dacBlocks_.pop_front();
+  DacBlock block;
+  std::memcpy(block.data(), unit, kUnitBytes);
   dacBlocks_.push_back(block);
+}
+
+void SimulatorServer::setDacRate(std::uint32_t blocksPerSecond) {
+  dacBlocksPerSecond_ = blocksPerSecond;
+  dacRateStartNs_ = uv_hrtime();
+  dacRateBase_ = dacConsumed_;
+  if (blocksPerSecond > 0)
+    uv_timer_start(&dacTimer_, onDacTimer, kRateTickMs, kRateTickMs);
+  else
+    uv_timer_stop(&dacTimer_);
+  drainDac();
+}
+
+void SimulatorServer::onDacTimer(uv_timer_t* timer) {
+  static_cast<SimulatorServer*>(timer->data)->drainDac();
+}
+
+void SimulatorServer::drainDac() {
+  std::uint64_t due = UINT64_MAX;
+  if (dacBlocksPerSecond_ > 0) {
+    const std::uint64_t elapsedNs = uv_hrtime() - dacRateStartNs_;
+    due = dacRateBase_ +
+          static_cast<std::uint64_t>(static_cast<double>(elapsedNs) * dacBlocksPerSecond_ / 1e9);
+  }
+  while (!dacBacklog_.empty() && dacConsumed_ < due) {
+    consumeDacBlock(dacBacklog_.front().data());
+    dacBacklog_.pop_front();
+  }
+  Connection* conn = connections_[static_cast<int>(Channel::Dac)];
+  if (dacReadingPaused_ && dacBacklog_.size() < kDacBacklogMax && conn != nullptr) {
+    dacReadingPaused_ = false;
+    uv_read_start(reinterpret_cast<uv_stream_t*>(&conn->tcp), onAlloc, onRead);
+  }
 }
 
 void SimulatorServer::handleCommand(const std::uint8_t* unit) {

@@ -14,7 +14,7 @@ TEST(ProgramOptions, CommandLineFillsTheConfiguration) {
   ASSERT_TRUE(parseCommandLine({"--port", "41000", "--type", "7", "--serial", "0x1234", "--greeting",
                                 "3000", "--adc-channels", "6", "--model", "QM745", "--units", "1",
                                 "--signal", "sine", "--amplitude", "1000", "--period", "50",
-                                "--rate", "2000", "--limit", "1000000", "--reply-delay", "20",
+                                "--rate", "2000", "--dac-rate", "300", "--limit", "1000000", "--reply-delay", "20",
                                 "--end-packet-delay", "0", "--fault", "gap=5@100", "--fault",
                                 "silent"},
                                &o, &error))
@@ -32,6 +32,7 @@ TEST(ProgramOptions, CommandLineFillsTheConfiguration) {
   EXPECT_EQ(c.signal.periodSamples, 50.0);
   EXPECT_EQ(c.packetsPerSecond, 2000u);
   EXPECT_EQ(c.packetLimit, 1000000u);
+  EXPECT_EQ(c.dacBlocksPerSecond, 300u);
   EXPECT_EQ(c.replyDelayMs, 20u);
   EXPECT_EQ(c.endPacketDelayMs, 0u);
   ASSERT_EQ(o.faults.size(), 2u);
@@ -81,6 +82,7 @@ TEST(ProgramOptions, ControlLines) {
       {"refuse", K::Refuse, 1, 0, false, kAllChannels},
       {"end-packet off", K::EndPacket, 0, 0, false, kAllChannels},
       {"rate 0", K::Rate, 0, 0, false, kAllChannels},
+      {"dac-rate 500", K::DacRate, 500, 0, false, kAllChannels},
       {"quit\r\n", K::Quit, 0, 0, false, kAllChannels},
   };
   for (const Case& c : cases) {

@@ -394,6 +394,33 @@ TEST_F(SimulatorLoopback, ConsumesDacBlocks) {
   EXPECT_FALSE(sim.stats().dacRunning);
 }
 
+TEST_F(SimulatorLoopback, DacRateHoldsBlocksBack) {
+  SimulatorConfig config;
+  config.dacBlocksPerSecond = 200;
+  start(config);
+  connectAll();
+  const auto t0 = std::chrono::steady_clock::now();
+  constexpr int kBlocks = 60;  // more than the module holds before it stops reading
+  for (int b = 0; b < kBlocks; ++b) {
+    Unit block{};
+    writeU32(MutableBytes{block.data(), block.size()}, 0, static_cast<std::uint32_t>(b));
+    ASSERT_TRUE(dac.send(block.data(), block.size()));
+  }
+  ASSERT_TRUE(sim.waitUntil([](const SimulatorStats& s) { return s.dacBlocksReceived == kBlocks; }, kWaitMs));
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LE(kBlocks, static_cast<int>(200 * elapsed) + 1);
+  const auto blocks = sim.dacBlocks();
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kBlocks));
+  for (int b = 0; b < kBlocks; ++b)
+    EXPECT_EQ(readU32(ConstBytes{blocks[b].data(), kUnitBytes}, 0), static_cast<std::uint32_t>(b));
+  // Back to full speed.
+  ASSERT_EQ(sim.setDacRate(0), SimStatus::Ok);
+  Unit last{};
+  ASSERT_TRUE(dac.send(last.data(), last.size()));
+  EXPECT_TRUE(sim.waitUntil([](const SimulatorStats& s) { return s.dacBlocksReceived == kBlocks + 1; }, kWaitMs));
+}
+
 TEST_F(SimulatorLoopback, AuxiliaryCommandsAndDigitalIo) {
   start();
   connectAll();

@@ -88,6 +88,8 @@ class ModuleSimulator {
   SimStatus setSignal(const SignalConfig& signal);
   SimStatus setPacketRate(std::uint32_t packetsPerSecond);  // 0: as fast as possible
   SimStatus setPacketLimit(std::uint64_t packets);          // 0: unlimited
+  // What it consumes: DAC blocks per second (0: as fast as they arrive).
+  SimStatus setDacRate(std::uint32_t blocksPerSecond);
 
   // Read-back (copies).
   SimulatorStats stats() const;

@@ -47,6 +47,7 @@ struct SimulatorConfig {
   SignalConfig signal;
   std::uint32_t packetsPerSecond = 0;  // 0: as fast as the socket accepts
   std::uint64_t packetLimit = 0;       // packets per stream start; 0: unlimited
+  std::uint32_t dacBlocksPerSecond = 0;  // DAC play-out rate; 0: as fast as they come
   std::uint32_t replyDelayMs = 0;      // every reply is held back this long
   std::uint32_t endPacketDelayMs = 10;  // end packet after the stop reply
   std::uint32_t dacBlockCapacity = 8192;  // DAC blocks kept for read-back
