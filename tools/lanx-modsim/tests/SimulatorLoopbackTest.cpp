@@ -108,6 +108,11 @@ TEST_F(SimulatorLoopback, ListensOnThreeConsecutivePortsAndGreetsOnEach) {
   EXPECT_FALSE(sim.running());
   EXPECT_EQ(sim.setSilent(true), SimStatus::NotRunning);
   EXPECT_TRUE(cmd.waitClosed(kWaitMs));
+
+  // The same object starts again.
+  ASSERT_EQ(sim.start(SimulatorConfig{}), SimStatus::Ok);
+  ASSERT_TRUE(cmd.connect(sim.basePort()));
+  EXPECT_EQ(cmd.readGreeting(kWaitMs).value_or(std::vector<std::uint8_t>{}).size(), 16u);
 }
 
 TEST_F(SimulatorLoopback, ZeroLengthGreetingGoesStraightToCommands) {
