@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "LoopbackClient.h"
@@ -240,6 +241,31 @@ TEST(ModuleCore, AuxiliaryFunctionsStoreAndReport) {
   EXPECT_EQ(s.registratorPayload, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(s.resets, 1u);
   EXPECT_EQ(s.uartPending, 0u);  // a reset empties the UART
+}
+
+// Whatever a host sends, the module answers with one well-formed reply unit.
+TEST(ModuleCore, AnyCommandBytesGetAReply) {
+  ModuleCore core{ModuleIdentity{}};
+  std::mt19937 random(20261222);
+  const std::uint32_t codes[] = {0, 1, 2, 3, 18, 0x208, 0x298, 0x300, 0x301, 0x302,
+                                 0x303, 0x304, 0x305, 0x306, 0x307, 0x308, 0x309};
+  for (int i = 0; i < 5000; ++i) {
+    std::array<std::uint8_t, kUnitBytes> unit;
+    for (auto& b : unit) b = static_cast<std::uint8_t>(random());
+    // Mostly known codes with random fields, some random codes.
+    if (i % 4 != 0)
+      writeU32(MutableBytes{unit.data(), unit.size()}, 0, codes[random() % std::size(codes)]);
+    const CommandOutcome o = core.handle(ConstBytes{unit.data(), unit.size()}, 0);
+    const std::uint16_t status = readU16(replyOf(o), 0);
+    ASSERT_LE(status, kStatusUnknownCode) << i;
+    for (std::size_t b = kBlockBytes; b < kUnitBytes; ++b) ASSERT_EQ(o.reply[b], 0) << i;
+    if (o.code >= kCmdRegistratorMode && o.code <= kCmdAsyncGate && status == kStatusOk) {
+      ASSERT_LE(readU32(replyOf(o), 4), kAuxPayloadMax) << i;
+    }
+  }
+  EXPECT_LE(core.state().uartPending, ModuleCore::kUartFifoMax);
+  EXPECT_GE(core.adcWordsPerPacket(), 2);
+  EXPECT_LE(core.adcWordsPerPacket(), kAdcWordsMax);
 }
 
 }  // namespace
