@@ -128,4 +128,4 @@ class SimulatorServer {
   SimulatorStats stats_;
 };
 
-}  // namespace modsim
+} // namespace modsim
