@@ -337,15 +337,15 @@ TEST_F(OwnerProcess, AuxiliaryCommandsMoveParametersAndResults) {
 }
 
 TEST_F(OwnerProcess, LateAnswerNeverWritesIntoTheMemoryOfACallThatTimedOut) {
-  testing::g_instantLinkDelayMs = 1600;
+  testing::g_instantLinkDelayMs = 2500;
   auto block = std::make_unique<Block>();
   std::memset(block->b.bytes, 0xEE, kBlockSize);
   EXPECT_EQ(LanxGetInfo_5716(kDev, 100, block->p()), LANX_ERR_TIMEOUT);
-  // The answer arrives half a second after the call gave up; it still counts
+  // The answer arrives well after the call gave up; it still counts
   // as a completion (nothing else completed meanwhile) but the block stays.
   ClientDevice& dev = *Driver::Get().Device(kDev);
   const uint32_t counter = dev.completionCounter.load();
-  for (int i = 0; i < 300 && dev.completionCounter.load() == counter; ++i) {
+  for (int i = 0; i < 600 && dev.completionCounter.load() == counter; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_NE(dev.completionCounter.load(), counter);
