@@ -1,5 +1,7 @@
 #include "session_channel.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "byte_order.h"
@@ -54,6 +56,7 @@ void SessionChannel::Connect(uv_loop_t* loop, const sockaddr_in& to, int writeTi
   handles_ = h;
   writeTimeoutMs_ = writeTimeoutMs;
   writeBusy_ = false;
+  deferred_ = nullptr;
   reading_ = false;
   fill_ = lengthFill_ = greetingFill_ = 0;
   greeting_.clear();
@@ -186,7 +189,19 @@ void SessionChannel::DeliverUnits() {
 }
 
 bool SessionChannel::Write(const uint8_t* data) {
-  if (state_ != ChannelState::Ready || writeBusy_ || handles_ == nullptr) return false;
+  if (state_ != ChannelState::Ready || handles_ == nullptr) return false;
+  if (writeBusy_) {
+    const bool allSent =
+        uv_stream_get_write_queue_size(reinterpret_cast<const uv_stream_t*>(&handles_->tcp)) == 0;
+    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE ch %d defer allSent %d deferred %p\n", id_, allSent, (const void*)deferred_);
+    if (!allSent || deferred_ != nullptr) return false;
+    deferred_ = data;
+    return true;
+  }
+  return StartWrite(data);
+}
+
+bool SessionChannel::StartWrite(const uint8_t* data) {
   Handles* h = handles_;
   uv_buf_t buf = uv_buf_init(const_cast<char*>(reinterpret_cast<const char*>(data)), kUnitBytes);
   const int r = uv_write(&h->write, reinterpret_cast<uv_stream_t*>(&h->tcp), &buf, 1,
@@ -212,12 +227,16 @@ bool SessionChannel::Write(const uint8_t* data) {
 }
 
 void SessionChannel::OnWriteDone(int status) {
+  if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE ch %d write done %d deferred %p\n", id_, status, (const void*)deferred_);
   writeBusy_ = false;
   uv_timer_stop(&handles_->timer);
+  const uint8_t* next = deferred_;
+  deferred_ = nullptr;
   if (status != 0) {
     Close();
     return;
   }
+  if (next != nullptr && !StartWrite(next)) return;  // closed
   listener_.OnChannelWriteDone(*this, status);
 }
 
@@ -265,6 +284,7 @@ void SessionChannel::Close() {
   h->closing = true;
   reading_ = false;
   writeBusy_ = false;
+  deferred_ = nullptr;
   auto closed = [](uv_handle_t* handle) {
     Handles* hh = Of(handle->data);
     --hh->openHandles;
@@ -292,6 +312,7 @@ void SessionChannel::Detach() {
   state_ = ChannelState::Closed;
   reading_ = false;
   writeBusy_ = false;
+  deferred_ = nullptr;
   if (!h->closing) {
     h->closing = true;
     auto closed = [](uv_handle_t* handle) {

@@ -45,6 +45,9 @@ class SessionChannel {
   // Closed channels only; writeTimeoutMs 0 means no write timer.
   void Connect(uv_loop_t* loop, const sockaddr_in& to, int writeTimeoutMs);
   // Ready only, no write in flight; data must stay valid until write done.
+  // A write whose bytes have all gone to the socket counts as done even
+  // while its completion is still queued in the loop (a reply can come
+  // first): the next write then follows that completion.
   bool Write(const uint8_t* data);
   // Ready only. blocks 1..readCapacity/1024; a read in progress is dropped.
   void StartReading(int blocks);
@@ -64,6 +67,7 @@ class SessionChannel {
   void OnConnected(int status);
   void OnRead(ssize_t n);
   void OnWriteDone(int status);
+  bool StartWrite(const uint8_t* data);
   void OnWriteTimeout();
   void OnHandleClosed();
   void BeginGreetingBody();
@@ -78,6 +82,7 @@ class SessionChannel {
   Handles* handles_ = nullptr;
   int writeTimeoutMs_ = 0;
   bool writeBusy_ = false;
+  const uint8_t* deferred_ = nullptr;  // written once the previous completion has run
   bool reading_ = false;
   int blocksPerRead_ = 1;
   uint8_t* readBuffer_;

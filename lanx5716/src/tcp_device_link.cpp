@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <uv.h>
@@ -224,6 +226,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   // --- channels ---
 
   void OnChannelState(SessionChannel& c, ChannelState s) override {
+    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE dev %u ch %d state %d link %d\n", session_.Index(), c.Id(), int(s), session_.LinkState());
     if (released_) return;
     switch (s) {
       case ChannelState::GreetingLength:
@@ -300,8 +303,9 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   // --- commands and replies ---
 
   void SendCommand() {
-    if (!command_.Ready() || command_.WriteBusy()) return;
-    command_.Write(commandWrite_);
+    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE send code %u ready %d busy %d\n", ReadU16(commandWrite_), command_.Ready(), command_.WriteBusy());
+    // The channel refuses while a write is truly in flight.
+    if (command_.Ready()) command_.Write(commandWrite_);
   }
 
   void SendParameters(uint16_t adcAction, uint16_t dacAction) {
@@ -321,6 +325,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     uint8_t reply[kCommandSize];
     std::memcpy(reply, unit, kCommandSize);
     const int state = session_.LinkState();
+    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE reply status %u link %d step %d op %d\n", ReadU16(reply), state, handshakeStep_, session_.operation);
     if (state == LANX_LINK_INITIALISING) {
       Handshake(reply);
       return;

@@ -71,6 +71,12 @@ class LoopbackTest : public ::testing::Test {
 
   virtual modsim::SimulatorConfig Config() { return modsim::SimulatorConfig{}; }
 
+  // After a failed open the owner role ends on its own; an open that comes
+  // while it is ending fails, so tests wait for the end first.
+  static bool RoleEnded() {
+    return WaitFor([] { return Driver::Get().Server().Role() == kNotOwner; }, 5000);
+  }
+
   int Open(int timeoutMs = 3000) { return LanxOpen_5716(kDev, 0, timeoutMs, "127.0.0.1", sim.basePort()); }
 
   // adcWriteIndex, adcPacketCounter and changeCounter as the caller sees them.

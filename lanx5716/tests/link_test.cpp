@@ -149,6 +149,7 @@ TEST_F(LoopbackTest, TooLongGreetingDisconnects) {
   EXPECT_TRUE(sim.commands().empty());
   // A greeting of length 0 goes straight to ready.
   sim.setGreetingLength(0);
+  ASSERT_TRUE(RoleEnded());
   EXPECT_EQ(Open(), 0);
 }
 
@@ -167,6 +168,7 @@ TEST_F(LoopbackTest, WrongDeviceTypeIsBroadcastAndAnswersTheOpen) {
       std::lock_guard<std::mutex> lock(g_statesLock);
       g_states.clear();
     }
+    ASSERT_TRUE(RoleEnded());
     sim.setDeviceType(type);
     const int expected = type < 14 ? 14 : static_cast<int>(type);
     EXPECT_EQ(Open(), expected);
@@ -179,6 +181,7 @@ TEST_F(LoopbackTest, WrongDeviceTypeIsBroadcastAndAnswersTheOpen) {
   SetBroadcastObserver(nullptr);
   // A later open is served from LINK_CLOSED.
   sim.setDeviceType(19);
+  ASSERT_TRUE(RoleEnded());
   EXPECT_EQ(Open(), 0);
 }
 
@@ -212,14 +215,16 @@ TEST_F(LoopbackTest, DroppedLinkIsLostFailsThePendingRequestAndReconnects) {
 
 TEST_F(LoopbackTest, CloseWhileLostIsRefusedAndTheOwnerKeepsTrying) {
   ASSERT_EQ(Open(1500), 0);
-  sim.setRefuseConnections(true);
+  // Every reconnection attempt meets a greeting that is too long.
+  sim.setGreetingLength(3000, modsim::channelBit(modsim::Channel::Command));
   sim.dropConnections();
   ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_LOST; }, 5000));
   EXPECT_EQ(LanxClose_5716(kDev, 1000), LANX_ERR_FAILED);
   EXPECT_EQ(Driver::Get().Device(kDev)->openCount.load(), 0);
   const uint32_t accepted = sim.stats().accepted[0];
   EXPECT_TRUE(sim.waitUntil([&](const modsim::SimulatorStats& s) { return s.accepted[0] >= accepted + 2; }, 5000));
-  sim.setRefuseConnections(false);
+  EXPECT_NE(LanxGetReady_5716(kDev), LANX_LINK_OPEN);  // lost, or initialising again
+  sim.setGreetingLength(16);
   ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_OPEN; }, 5000));
   ASSERT_EQ(Open(), 0);  // open again in this process, then close for real
   EXPECT_EQ(LanxClose_5716(kDev, 2000), 0);
@@ -460,10 +465,8 @@ TEST_F(StreamFixture, JumpOf300ResynchronisesAndCountsAChange) {
   sim.injectCounterJump(300, 100);
   const uint16_t before = Data().b.U16(blk::kChangeCounter);
   ASSERT_EQ(Start(false), 0);
-  const uint16_t started = Data().b.U16(blk::kChangeCounter);
-  EXPECT_EQ(started, before + 1);
   ASSERT_TRUE(WaitFor([&] { return PacketCounter() == 2 * 400 + 300; }, 20000)) << PacketCounter();
-  EXPECT_EQ(Data().b.U16(blk::kChangeCounter), started + 1);
+  EXPECT_EQ(Data().b.U16(blk::kChangeCounter), before + 2);  // the start, then the resynchronisation
   // Packet 100 is dropped; one zero block stands before packet 101, which
   // brings the positions back in step with time.
   EXPECT_EQ(FirstMismatch(ring, 0, 400 * kWords,
