@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 flavour=${1:-release}
 jobs=$(nproc)
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Every option is given each time, so a build folder configured by hand earlier
+# cannot carry a stale choice into this flavour.
 case "$flavour" in
-  release) extra=(-DVELMORA_WERROR=ON) ;;
-  asan)    extra=(-DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_BENCHMARKS=OFF) ;;
+  release) extra=(-DVELMORA_WERROR=ON -DVELMORA_SANITIZE= -DVELMORA_BUILD_BENCHMARKS=ON -DVELMORA_COMPONENTS=) ;;
+  asan)    extra=(-DVELMORA_WERROR=OFF -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_BENCHMARKS=OFF -DVELMORA_COMPONENTS=) ;;
   # The network driver is the multi-threaded part; it gets a ThreadSanitizer build of its own.
-  tsan)    extra=(-DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCHMARKS=OFF "-DVELMORA_COMPONENTS=lanx5716;tools") ;;
+  tsan)    extra=(-DVELMORA_WERROR=OFF -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCHMARKS=OFF "-DVELMORA_COMPONENTS=lanx5716;tools") ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$flavour" "${common[@]}" "${extra[@]}" >/dev/null

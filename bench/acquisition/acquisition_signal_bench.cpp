@@ -14,7 +14,7 @@ namespace {
 
 using velmora::FrameCombiner;
 using velmora::FrameInterpolator;
-using velmora::InterpolationKind;
+using velmora::Interpolation;
 
 std::vector<double> NoisySine(int n, double period, unsigned seed) {
   std::mt19937 gen(seed);
@@ -28,7 +28,7 @@ std::vector<double> NoisySine(int n, double period, unsigned seed) {
 void BM_InterpolateFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int L = static_cast<int>(state.range(1));
-  const auto kind = static_cast<InterpolationKind>(state.range(2));
+  const auto kind = static_cast<Interpolation>(state.range(2));
   const std::vector<double> in = NoisySine(n, n / 7.3, 1);
   std::vector<double> out(L * (n - 1) + 1);
   FrameInterpolator interp;
@@ -74,7 +74,7 @@ void BM_TenFrameTickSignalWork(benchmark::State& state) {
   FrameCombiner combiner;
   for (auto _ : state) {
     for (int ch = 0; ch < 2; ++ch) {
-      for (int i = 0; i < 10; ++i) interpolator.InterpolateFrame(raw[ch][i], interp[ch][i], L, InterpolationKind::SinX);
+      for (int i = 0; i < 10; ++i) interpolator.InterpolateFrame(raw[ch][i], interp[ch][i], L, velmora::InterpolationSinX);
       combiner.CombineFrames(interp[ch], 10, display[ch], length / 2, 0.0, 0, 10 * L * 3);
     }
     benchmark::DoNotOptimize(display[0].data());

@@ -1,5 +1,6 @@
 #include "device_session.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "device_server.h"
@@ -8,7 +9,7 @@
 namespace lanx {
 namespace {
 
-DeviceLinkFactory g_linkFactory = &MakeTcpDeviceLink;
+std::atomic<DeviceLinkFactory> g_linkFactory{&MakeTcpDeviceLink};
 
 bool IsModuleRequest(uint8_t type) {
   switch (type) {
@@ -32,7 +33,7 @@ DeviceSession::DeviceSession(DeviceServer& server, uint32_t index) : server_(ser
   nextTimer_ = new uv_timer_t;
   uv_timer_init(server_.Loop(), nextTimer_);
   nextTimer_->data = this;
-  link_ = g_linkFactory(*this);
+  link_ = g_linkFactory.load()(*this);
 }
 
 DeviceSession::~DeviceSession() { Release(); }

@@ -307,6 +307,7 @@ void IpcClient::OnCompletion(ClientDevice& d, const Message& m) {
   s.result = result;
   s.op = nullptr;
   d.requestDone.notify_all();
+  driver_.KeepPolling(Driver::kPollAfterCompletion);
 }
 
 void IpcClient::OnReply(ClientDevice& d, const Message& m) {
@@ -335,6 +336,7 @@ void IpcClient::OnReply(ClientDevice& d, const Message& m) {
   s.result = 0;
   s.op = nullptr;
   d.requestDone.notify_all();
+  driver_.KeepPolling(Driver::kPollAfterCompletion);
 }
 
 void IpcClient::Shutdown() {

@@ -97,6 +97,8 @@ private:
   template <typename SetPixel>
   static void Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixel& set);
 
+  void Place(int pixel, uint16_t total);
+  void Recolour(int pixel);
   void RebuildDigitalDisplay();
   void UpdateChangedDisplayPixels();
 
@@ -117,9 +119,19 @@ private:
 
   // Digital bookkeeping.
   std::vector<int> framePixels_;     // pixels lit in the frame image
-  std::vector<int> activePixels_;    // pixels with a count or a colour
-  std::vector<uint8_t> isActive_;
+  std::vector<uint32_t> pixelStamps_;
+  uint32_t frameStamp_ = 0;
+  // Pixels with a count or a colour, grouped by their hit total, so that a
+  // frame recolours only the pixels whose total changed and those whose
+  // total maps to another colour than on the previous frame.
+  std::vector<std::vector<int>> buckets_ = std::vector<std::vector<int>>(CHitStatistics::kMaxTotal + 1);
+  std::vector<int> bucketPos_;       // index in its bucket, -1 when not tracked
+  std::vector<uint16_t> bucketOf_;   // the bucket it sits in
+  std::vector<int> dirtyPixels_;     // total changed since the last colouring
+  std::vector<uint32_t> previousColours_ = std::vector<uint32_t>(CHitStatistics::kMaxTotal + 1);
+  bool previousColoursValid_ = false;
   std::vector<int> changedPixels_;   // packed colour changed since the display was updated
+  std::vector<uint32_t> hitColours_ = std::vector<uint32_t>(CHitStatistics::kMaxTotal + 1);
   bool displayStale_ = true;         // the display must be rebuilt from every pixel
   // For each source column (row): the display columns (rows) that show it.
   struct Span {

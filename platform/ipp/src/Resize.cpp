@@ -15,20 +15,32 @@ int32_t NearestSourceIndex(int32_t dst, double factor, int32_t srcLength) {
 
 namespace {
 
-struct LinearTap {
-  int32_t i0;
-  int32_t i1;
-  float w1;  // weight of i1; i0 gets 1 - w1
+// The source pixels and weights of one destination sample along an axis:
+// a tent of half-width 1 source pixel when enlarging (plain linear
+// interpolation), widened to 1 / factor when reducing so that every source
+// pixel still contributes to some destination pixel.
+struct Taps {
+  std::vector<int32_t> index;
+  std::vector<float> weight;
 };
 
-std::vector<LinearTap> LinearTaps(int32_t dstLength, double factor, int32_t srcLength) {
-  std::vector<LinearTap> taps(static_cast<size_t>(dstLength));
+std::vector<Taps> LinearTaps(int32_t dstLength, double factor, int32_t srcLength) {
+  std::vector<Taps> taps(static_cast<size_t>(dstLength));
+  const double radius = factor >= 1.0 ? 1.0 : 1.0 / factor;
   for (int32_t d = 0; d < dstLength; ++d) {
-    double s = (d + 0.5) / factor - 0.5;
-    s = std::clamp(s, 0.0, static_cast<double>(srcLength - 1));
-    const int32_t i0 = static_cast<int32_t>(s);
-    const int32_t i1 = std::min(i0 + 1, srcLength - 1);
-    taps[static_cast<size_t>(d)] = {i0, i1, static_cast<float>(s - i0)};
+    const double centre = std::clamp((d + 0.5) / factor - 0.5, 0.0, static_cast<double>(srcLength - 1));
+    const int32_t lo = std::max(0, static_cast<int32_t>(std::ceil(centre - radius)));
+    const int32_t hi = std::min(srcLength - 1, static_cast<int32_t>(std::floor(centre + radius)));
+    Taps& t = taps[static_cast<size_t>(d)];
+    double sum = 0.0;
+    for (int32_t i = lo; i <= hi; ++i) {
+      const double w = 1.0 - std::fabs(i - centre) / radius;
+      if (w <= 0.0) continue;
+      t.index.push_back(i);
+      t.weight.push_back(static_cast<float>(w));
+      sum += w;
+    }
+    for (float& w : t.weight) w = static_cast<float>(w / sum);
   }
   return taps;
 }
@@ -67,18 +79,29 @@ Status Resize_32f_C1R(const float* src, Size srcSize, int32_t srcStep, Rect srcR
     return StsNoErr;
   }
 
-  const std::vector<LinearTap> cols = LinearTaps(dstRoiSize.width, xFactor, srcRoi.width);
-  const std::vector<LinearTap> rows = LinearTaps(dstRoiSize.height, yFactor, srcRoi.height);
+  const std::vector<Taps> cols = LinearTaps(dstRoiSize.width, xFactor, srcRoi.width);
+  const std::vector<Taps> rows = LinearTaps(dstRoiSize.height, yFactor, srcRoi.height);
+  // Rows first into a buffer of destination width, then columns.
+  std::vector<float> across(static_cast<size_t>(srcRoi.height) * static_cast<size_t>(dstRoiSize.width));
+  for (int32_t y = 0; y < srcRoi.height; ++y) {
+    const float* row = origin + static_cast<size_t>(y) * srcPitch;
+    float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(dstRoiSize.width);
+    for (int32_t x = 0; x < dstRoiSize.width; ++x) {
+      const Taps& t = cols[static_cast<size_t>(x)];
+      float v = 0.f;
+      for (size_t k = 0; k < t.index.size(); ++k) v += row[t.index[k]] * t.weight[k];
+      out[x] = v;
+    }
+  }
   for (int32_t y = 0; y < dstRoiSize.height; ++y) {
-    const LinearTap& ry = rows[static_cast<size_t>(y)];
-    const float* r0 = origin + static_cast<size_t>(ry.i0) * srcPitch;
-    const float* r1 = origin + static_cast<size_t>(ry.i1) * srcPitch;
+    const Taps& t = rows[static_cast<size_t>(y)];
     float* out = dst + static_cast<size_t>(y) * dstPitch;
     for (int32_t x = 0; x < dstRoiSize.width; ++x) {
-      const LinearTap& cx = cols[static_cast<size_t>(x)];
-      const float top = r0[cx.i0] + (r0[cx.i1] - r0[cx.i0]) * cx.w1;
-      const float bottom = r1[cx.i0] + (r1[cx.i1] - r1[cx.i0]) * cx.w1;
-      out[x] = top + (bottom - top) * ry.w1;
+      float v = 0.f;
+      for (size_t k = 0; k < t.index.size(); ++k)
+        v += across[static_cast<size_t>(t.index[k]) * static_cast<size_t>(dstRoiSize.width) + static_cast<size_t>(x)] *
+             t.weight[k];
+      out[x] = v;
     }
   }
   return StsNoErr;

@@ -62,6 +62,14 @@ TEST(Resize, BilinearIsNonZeroNearLitPixelsAndExactOnConstants) {
     for (int x = 98; x <= 102; ++x) near += dst[static_cast<size_t>(y * dw + x)];
   EXPECT_GT(near, 0.f);
   EXPECT_EQ(dst[0], 0.f);
+  // Reducing by three or more still shows a single lit row.
+  std::vector<float> line(static_cast<size_t>(sw * sh), 0.f);
+  for (int x = 0; x < sw; ++x) line[static_cast<size_t>(150 * sw + x)] = 255.f;
+  std::vector<float> small(200 * 100, 0.f);
+  ASSERT_EQ(ipp::Resize_32f_C1R(line.data(), {sw, sh}, sw * 4, {0, 0, sw, sh}, small.data(), 200 * 4, {200, 100},
+                                0.5, 1.0 / 3.0, ipp::InterLinear),
+            ipp::StsNoErr);
+  for (int x = 0; x < 200; ++x) EXPECT_GT(small[static_cast<size_t>(50 * 200 + x)], 0.f) << x;
   std::vector<float> flat(static_cast<size_t>(sw * sh), 7.f);
   ASSERT_EQ(ipp::Resize_32f_C1R(flat.data(), {sw, sh}, sw * 4, {0, 0, sw, sh}, dst.data(), dw * 4, {dw, dh}, 0.5,
                                 0.5, ipp::InterLinear),

@@ -11,7 +11,9 @@ constexpr double kAutoWaitSeconds = 0.05;
 // Frames that should have ended longer ago than this are dropped, as a module
 // whose reader stalled would have missed them, rather than flooding the ring.
 constexpr double kMaxLagSeconds = 0.2;
-constexpr int kMaxPeakSubSamples = 16;
+// After a search that used up its budget, the thread rests this long, which keeps
+// a hopeless search to a few per cent of a core.
+constexpr double kBusySearchPause = 0.01;
 
 int64_t SamplesIn(double seconds, double period) {
   return static_cast<int64_t>(std::ceil(seconds / period));
@@ -36,9 +38,10 @@ FrameGenerator::FrameGenerator(const AcquisitionPlan& plan, const SimConfig& con
   minSpacing_ = std::max<int64_t>(frameLength_, SamplesIn(AcquisitionPlan::kMinFramePeriod, dt));
   lookahead_ = SamplesIn(std::max(1.0, 2.0 * plan_.geometry.windowSeconds), dt);
   canTrigger_ = sources_[plan_.triggerChannel].CanCross(plan_.triggerLevel);
-  peakSubSamples_ = static_cast<int>(
+  // One noise value per interval at the top rate, up to a few at slower rates.
+  peakDraws_ = static_cast<int>(
       std::clamp(std::floor(dt * AcquisitionPlan::kMaxSampleRate), 1.0,
-                 static_cast<double>(kMaxPeakSubSamples)));
+                 static_cast<double>(SignalSource::kMaxPeakDraws)));
   for (int ch = 0; ch < 2; ++ch) {
     frame_[ch].assign(frameLength_, 0);
     if (plan_.mode == AcquisitionMode::Average && !plan_.roll) {
@@ -65,7 +68,12 @@ double FrameGenerator::AdvanceFrames(double now) {
         if (!canTrigger_) return now + 0.1;  // nothing will ever come
         int64_t from = std::max(searchFrom_, armed_ + triggerIndex_);
         int64_t to = from + lookahead_;
-        int64_t c = FindCrossing(from, to);
+        int64_t reached = to;
+        int64_t c = FindCrossing(from, to, &reached);
+        if (c < 0 && reached < to) {
+          searchFrom_ = reached;
+          return now + kBusySearchPause;
+        }
         if (c < 0) {
           searchFrom_ = to;
           // Search on once the clock has caught up with half of what was looked at.
@@ -73,6 +81,8 @@ double FrameGenerator::AdvanceFrames(double now) {
         }
         pendingStart_ = c - triggerIndex_;
       } else {
+        // A search that runs out of budget counts as no crossing: the frame comes
+        // untriggered, as auto mode promises.
         int64_t from = armed_ + triggerIndex_;
         int64_t c = canTrigger_ ? FindCrossing(from, from + autoWait_) : -1;
         pendingStart_ = c >= 0 ? c - triggerIndex_ : armed_ + autoWait_;
@@ -89,13 +99,19 @@ double FrameGenerator::AdvanceFrames(double now) {
   }
 }
 
-int64_t FrameGenerator::FindCrossing(int64_t from, int64_t to) const {
+int64_t FrameGenerator::FindCrossing(int64_t from, int64_t to, int64_t* reached) const {
   const SignalSource& s = sources_[plan_.triggerChannel];
   const int16_t level = plan_.triggerLevel;
   const bool falling = plan_.triggerFalling;
   int64_t prev = from - 1;
   int16_t before = s.Code(prev);
+  int64_t budget = kSearchBudget;
+  if (reached != nullptr) *reached = to;
   while (prev + 1 < to) {
+    if (--budget < 0) {
+      if (reached != nullptr) *reached = prev + 1;
+      return -1;
+    }
     int64_t skip = s.SamplesSafelyAway(prev, level);
     if (skip > 0) {
       if (skip >= to - prev - 1) return -1;
@@ -116,27 +132,17 @@ int64_t FrameGenerator::FindCrossing(int64_t from, int64_t to) const {
 void FrameGenerator::AcquireFrame(int64_t start) {
   const int n = frameLength_;
   for (int ch = 0; ch < 2; ++ch) {
-    const SignalSource& s = sources_[ch];
-    int16_t* out = frame_[ch].data();
     if (plan_.mode == AcquisitionMode::PeakDetect) {
-      const int k = peakSubSamples_;
-      for (int i = 0; i < n; ++i) {
-        // Alternate maxima and minima of each interval so both envelopes show.
-        int16_t best = s.SubCode(start + i, 0, k);
-        for (int sub = 1; sub < k; ++sub) {
-          int16_t v = s.SubCode(start + i, sub, k);
-          best = (i % 2 == 0) ? std::max(best, v) : std::min(best, v);
-        }
-        out[i] = best;
-      }
+      sources_[ch].FillPeaks(start, n, peakDraws_, frame_[ch].data());
     } else {
-      for (int i = 0; i < n; ++i) out[i] = s.Code(start + i);
+      sources_[ch].Fill(start, n, frame_[ch].data());
     }
   }
   if (plan_.mode != AcquisitionMode::Average) return;
   const int depth = plan_.averages;
   const bool full = historyCount_ == depth;
   if (!full) ++historyCount_;
+  const double inverse = 1.0 / historyCount_;
   for (int ch = 0; ch < 2; ++ch) {
     int16_t* slot = history_[ch].data() + static_cast<size_t>(historyNext_) * n;
     int32_t* sum = sum_[ch].data();
@@ -144,7 +150,7 @@ void FrameGenerator::AcquireFrame(int64_t start) {
     for (int i = 0; i < n; ++i) {
       sum[i] += out[i] - (full ? slot[i] : 0);
       slot[i] = out[i];
-      out[i] = static_cast<int16_t>(std::lround(static_cast<double>(sum[i]) / historyCount_));
+      out[i] = static_cast<int16_t>(std::floor(sum[i] * inverse + 0.5));
     }
   }
   historyNext_ = (historyNext_ + 1) % depth;
@@ -173,13 +179,10 @@ double FrameGenerator::AdvanceRoll(double now) {
   while (nextSample_ <= due) {
     int16_t v[2];
     for (int ch = 0; ch < 2; ++ch) {
-      const SignalSource& s = sources_[ch];
-      v[ch] = s.Code(nextSample_);
       if (peak) {
-        for (int sub = 1; sub < peakSubSamples_; ++sub) {
-          int16_t x = s.SubCode(nextSample_, sub, peakSubSamples_);
-          v[ch] = (nextSample_ % 2 == 0) ? std::max(v[ch], x) : std::min(v[ch], x);
-        }
+        sources_[ch].FillPeaks(nextSample_, 1, peakDraws_, &v[ch]);
+      } else {
+        v[ch] = sources_[ch].Code(nextSample_);
       }
     }
     ring_.WritePair(v[0], v[1]);

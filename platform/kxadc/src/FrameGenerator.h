@@ -34,9 +34,15 @@ class FrameGenerator {
 
   uint64_t FramesWritten() const { return frames_; }
 
+  // Samples the trigger search may evaluate in one call, so a level that the
+  // signal only grazes in its noise cannot eat the core.
+  static constexpr int64_t kSearchBudget = int64_t{1} << 17;
+
   // First trigger sample at or after `from` and before `to`, or -1: sample c with
   // c-1 below the level and c at or above it (rising), or the mirror (falling).
-  int64_t FindCrossing(int64_t from, int64_t to) const;
+  // `reached` (optional) tells where the search stopped: `to`, or less when the
+  // budget ran out first.
+  int64_t FindCrossing(int64_t from, int64_t to, int64_t* reached = nullptr) const;
 
  private:
   double AdvanceFrames(double now);
@@ -53,7 +59,7 @@ class FrameGenerator {
   int64_t minSpacing_;
   int64_t lookahead_;
   bool canTrigger_;
-  int peakSubSamples_;
+  int peakDraws_;
 
   // Frames.
   int64_t armed_ = 0;          // earliest start of the next frame

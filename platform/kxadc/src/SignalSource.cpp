@@ -1,25 +1,21 @@
 #include "SignalSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace kxsim {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 // The noise is a sum of four uniforms scaled to unit variance, so it is bounded
 // by 2·sqrt(3) standard deviations; the trigger search relies on that bound.
 constexpr double kNoiseSpan = 3.4641016151377544;
 constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() / 4;
 
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
+int64_t ToSteps(double steps) {
+  if (!(steps > 0)) return 0;  // also NaN
+  return steps >= static_cast<double>(kUnbounded) ? kUnbounded : static_cast<int64_t>(steps);
 }
-
-double Fraction(double x) { return x - std::floor(x); }
 
 }  // namespace
 
@@ -37,51 +33,116 @@ SignalSource::SignalSource(const SignalConfig& s, uint64_t seed, int channel, do
     amplitudeCodes_ = s.amplitude * scale;
     noiseCodes_ = s.noiseRms * scale;
   }
-  noiseBound_ = noiseCodes_ * kNoiseSpan * (1 + 1e-9);
-  noiseKey_ = Mix(seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(channel) + 1);
+  // Standard deviation of the sum of four 16-bit uniforms.
+  const double sumDeviation = std::sqrt(4.0 * (65536.0 * 65536.0 - 1) / 12.0);
+  noiseScale_ = noiseCodes_ / sumDeviation;
+  peakNoiseScale_ = noiseCodes_ / std::sqrt(4.0 * (256.0 * 256.0 - 1) / 12.0);
+  noiseBound_ = noiseCodes_ * kNoiseSpan * (1 + 1e-6) + 1e-9;
+  noiseKey_ = detail::Mix(seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(channel) + 1);
 }
 
-double SignalSource::CodesAt(double cycles) const {
-  double p = Fraction(cycles);
-  double w = 0;
+// The same arithmetic as Code(), with the waveform chosen once per run of samples.
+template <Waveform W>
+void SignalSource::FillAs(int64_t start, int n, int16_t* out) const {
+  if (noiseCodes_ == 0) {
+    for (int i = 0; i < n; ++i) out[i] = ToCode(CodesOf<W>(CyclesAt(start + i)));
+  } else {
+    for (int i = 0; i < n; ++i) {
+      out[i] = ToCode(CodesOf<W>(CyclesAt(start + i)) + Noise(start + i, 0));
+    }
+  }
+}
+
+void SignalSource::Fill(int64_t start, int n, int16_t* out) const {
   switch (wave_) {
     case Waveform::Sine:
-      w = std::sin(kTwoPi * p);
-      break;
+      return FillAs<Waveform::Sine>(start, n, out);
     case Waveform::Square:
-      w = p < 0.5 ? 1.0 : -1.0;
-      break;
+      return FillAs<Waveform::Square>(start, n, out);
     case Waveform::Triangle:
-      w = p < 0.25 ? 4 * p : (p < 0.75 ? 2 - 4 * p : 4 * p - 4);
-      break;
+      return FillAs<Waveform::Triangle>(start, n, out);
     case Waveform::Noise:
-      w = 0;
-      break;
+      return FillAs<Waveform::Noise>(start, n, out);
   }
-  return offsetCodes_ + amplitudeCodes_ * w;
 }
 
-double SignalSource::Noise(int64_t index, uint64_t stream) const {
-  if (noiseCodes_ == 0) return 0;
-  uint64_t h = Mix(noiseKey_ ^ Mix(static_cast<uint64_t>(index) * 2 + stream));
-  double sum = static_cast<double>(h & 0xFFFF) + static_cast<double>((h >> 16) & 0xFFFF) +
-               static_cast<double>((h >> 32) & 0xFFFF) + static_cast<double>(h >> 48);
-  // Four uniforms on [0, 1): mean 2, variance 1/3.
-  double centred = (sum + 2.0) / 65536.0 - 2.0;
-  return centred * std::sqrt(3.0) * noiseCodes_;
+void SignalSource::FillPeaks(int64_t start, int n, int draws, int16_t* out) const {
+  if (draws <= 1) {
+    Fill(start, n, out);
+    return;
+  }
+  draws = std::min(draws, kMaxPeakDraws);
+  switch (wave_) {
+    case Waveform::Sine:
+      return FillPeaksAs<Waveform::Sine>(start, n, draws, out);
+    case Waveform::Square:
+      return FillPeaksAs<Waveform::Square>(start, n, draws, out);
+    case Waveform::Triangle:
+      return FillPeaksAs<Waveform::Triangle>(start, n, draws, out);
+    case Waveform::Noise:
+      return FillPeaksAs<Waveform::Noise>(start, n, draws, out);
+  }
 }
 
-int16_t SignalSource::ToCode(double codes) {
-  if (!(codes < 32767.0)) return 32767;
-  if (!(codes > -32768.0)) return -32768;
-  return static_cast<int16_t>(std::floor(codes + 0.5));
+template <Waveform W>
+void SignalSource::FillPeaksAs(int64_t start, int n, int draws, int16_t* out) const {
+  const double top = offsetCodes_ + amplitudeCodes_;
+  const double bottom = offsetCodes_ - amplitudeCodes_;
+  // The waveform's extremes sit at a quarter and three quarters of the cycle
+  // (sine, triangle); a square's two levels both show when an edge falls inside.
+  double c0 = CyclesAt(start);
+  double d0 = CodesOf<W>(c0);
+  for (int i = 0; i < n; ++i) {
+    const int64_t j = start + i;
+    const double c1 = CyclesAt(j + 1);
+    const double d1 = CodesOf<W>(c1);
+    double hi = std::max(d0, d1);
+    double lo = std::min(d0, d1);
+    if constexpr (W == Waveform::Sine || W == Waveform::Triangle) {
+      if (c1 - c0 >= 1) {
+        hi = top;
+        lo = bottom;
+      } else {
+        double p0 = Fraction(c0);
+        double p1 = p0 + (c1 - c0);
+        if ((p0 < 0.25 && p1 > 0.25) || p1 > 1.25) hi = top;
+        if ((p0 < 0.75 && p1 > 0.75) || p1 > 1.75) lo = bottom;
+      }
+    }
+    if constexpr (W == Waveform::Square) {
+      if (c1 - c0 >= 0.5) {
+        hi = top;
+        lo = bottom;
+      }
+    }
+    const bool upper = (j & 1) == 0;
+    double value = upper ? hi : lo;
+    if (noiseCodes_ != 0) value += PeakNoise(j, draws, upper);
+    out[i] = ToCode(value);
+    c0 = c1;
+    d0 = d1;
+  }
 }
 
-int16_t SignalSource::SubCode(int64_t j, int i, int count) const {
-  if (i == 0) return Code(j);
-  double cycles = (static_cast<double>(j) + static_cast<double>(i) / count) * cyclesPerSample_ +
-                  phase0_;
-  return ToCode(CodesAt(cycles) + Noise(j * count + i, 1));
+double SignalSource::PeakNoise(int64_t j, int draws, bool upper) const {
+  // Up to four draws from two hashes: each the sum of four 8-bit uniforms,
+  // scaled like Noise(). Missing draws repeat the first, which changes nothing.
+  auto sumOf = [](uint64_t h) {
+    return static_cast<int>((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + ((h >> 24) & 0xFF));
+  };
+  const uint64_t base = noiseKey_ ^ (static_cast<uint64_t>(j) * 4 + 1);
+  const uint64_t h0 = detail::Mix(base);
+  const int s0 = sumOf(h0);
+  const int s1 = sumOf(h0 >> 32);
+  int s2 = s0, s3 = s0;
+  if (draws > 2) {
+    const uint64_t h1 = detail::Mix(base ^ 0xA5A5A5A5A5A5A5A5ull);
+    s2 = sumOf(h1);
+    s3 = draws > 3 ? sumOf(h1 >> 32) : s0;
+  }
+  const int high = std::max(std::max(s0, s1), std::max(s2, s3));
+  const int low = std::min(std::min(s0, s1), std::min(s2, s3));
+  return ((upper ? high : low) - 4 * 127.5) * peakNoiseScale_;
 }
 
 bool SignalSource::CanCross(double level) const {
@@ -100,18 +161,15 @@ int64_t SignalSource::SamplesSafelyAway(int64_t j, double level) const {
   if (amplitudeCodes_ == 0 || cyclesPerSample_ == 0 || wave_ == Waveform::Noise) return kUnbounded;
   switch (wave_) {
     case Waveform::Sine:
-    case Waveform::Triangle: {
-      double slope = (wave_ == Waveform::Sine ? kTwoPi : 4.0) * amplitudeCodes_ * cyclesPerSample_;
-      double steps = std::floor(margin / slope);
-      return steps >= static_cast<double>(kUnbounded) ? kUnbounded : static_cast<int64_t>(steps);
-    }
+      // The polynomial's slope exceeds the sine's by far less than this 1e-3.
+      return ToSteps(std::floor(margin / (6.2832 * amplitudeCodes_ * cyclesPerSample_)));
+    case Waveform::Triangle:
+      return ToSteps(std::floor(margin / (4.0001 * amplitudeCodes_ * cyclesPerSample_)));
     case Waveform::Square: {
       // Constant up to the next edge; stop one sample short of it.
       double p = Fraction(cycles);
       double toEdge = (p < 0.5 ? 0.5 - p : 1.0 - p) / cyclesPerSample_;
-      double steps = std::floor(toEdge) - 1;
-      if (steps <= 0) return 0;
-      return steps >= static_cast<double>(kUnbounded) ? kUnbounded : static_cast<int64_t>(steps);
+      return ToSteps(std::floor(toEdge) - 1);
     }
     case Waveform::Noise:
       break;

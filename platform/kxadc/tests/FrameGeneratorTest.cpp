@@ -2,6 +2,7 @@
 // exact and independent of scheduling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -241,6 +242,22 @@ TEST_F(FrameGeneratorTest, NormalModeWaitsForRareCrossings) {
   }
 }
 
+TEST_F(FrameGeneratorTest, SearchWorkIsBoundedWhenTheLevelIsOnlyGrazed) {
+  // Pure noise with the level in its far tail, at the top sample rate: almost no
+  // sample can be skipped and crossings are rare. Each call must stay bounded.
+  Configure("ch1.wave=noise;ch1.amp=0.1");
+  record.SetF32(offsets::kWindow, 1.15e-7f);
+  record.SetI16(offsets::kTriggerLevel, static_cast<int16_t>(0.345 / 2.0 * 65536));
+  for (int mode : {1, 0}) {
+    record.SetU16(offsets::kTriggerMode, static_cast<uint16_t>(mode));
+    Build();
+    RunUntil(0.3, 0.01);
+    if (mode == 0) {
+      EXPECT_GE(generator->FramesWritten(), 4u) << "auto mode still delivers";
+    }
+  }
+}
+
 TEST_F(FrameGeneratorTest, AtMostTwoHundredFramesPerSecond) {
   Configure("ch1.wave=sine;ch1.freq=100000;ch1.amp=0.8");
   record.SetF32(offsets::kWindow, 1.15e-7f);
@@ -292,9 +309,28 @@ TEST_F(FrameGeneratorTest, AveragingReducesNoiseAndPeakDetectSpreadsTheEnvelope)
   std::vector<double> peak = collect(1, 4);
   std::vector<double> maxima, minima;
   for (size_t i = 0; i < peak.size(); ++i) (i % 2 == 0 ? maxima : minima).push_back(peak[i]);
-  // The largest of 16 normal values averages about 1.77 standard deviations.
-  EXPECT_GT(Mean(maxima), 0.2 + 1.4 * sigma);
-  EXPECT_LT(Mean(minima), 0.2 - 1.4 * sigma);
+  if (Mean(maxima) < Mean(minima)) std::swap(maxima, minima);  // the frame began on an odd sample
+  // The largest of four normal values averages about 1.03 standard deviations.
+  EXPECT_GT(Mean(maxima), 0.2 + 0.85 * sigma);
+  EXPECT_LT(Mean(minima), 0.2 - 0.85 * sigma);
+  for (size_t i = 0; i < maxima.size() && i < minima.size(); ++i) {
+    EXPECT_GT(maxima[i], 0.2 - 3.47 * sigma);
+    EXPECT_LT(minima[i], 0.2 + 3.47 * sigma);
+  }
+}
+
+TEST_F(FrameGeneratorTest, PeakDetectCatchesTheExtremesBetweenSamples) {
+  Configure("ch1.wave=sine;ch1.amp=0.8;ch1.freq=1234.5");
+  record.SetU16(offsets::kAcquisitionMode, 1);
+  Build();
+  RunUntil(0.05);
+  std::vector<Frame> frames = Frames();
+  ASSERT_FALSE(frames.empty());
+  for (const Frame& f : frames) {
+    auto [lo, hi] = std::minmax_element(f.ch[0].begin(), f.ch[0].end());
+    EXPECT_EQ(*hi, 26214);
+    EXPECT_EQ(*lo, -26214);
+  }
 }
 
 TEST_F(FrameGeneratorTest, AveragingANoiseFreeSignalKeepsItExactly) {
@@ -338,6 +374,30 @@ TEST_F(FrameGeneratorTest, PaddingFillsEachPacketBeyondTheValidSamples) {
       for (int16_t v : f.ch[0]) EXPECT_GT(v, -30000);
     }
   }
+}
+
+TEST_F(FrameGeneratorTest, FramesWrapRoundTheRing) {
+  // A ring that is not a multiple of the block: blocks straddle its end.
+  Configure("ch1.wave=sine;ch1.freq=1e6;ch1.amp=0.8");
+  record.SetF32(offsets::kWindow, 1.15e-6f);  // one packet of 115 valid samples
+  record.SetU16(offsets::kTriggerMode, 1);
+  std::string why;
+  ASSERT_TRUE(AcquisitionPlan::FromRecord(record, plan, why));
+  ring = std::make_unique<SampleRing>(3000);
+  generator = std::make_unique<FrameGenerator>(plan, config, *ring);
+  const int block = 2 * 126;
+  for (double t = 0.001; t < 0.2; t += 0.001) {
+    generator->Advance(t);
+    ASSERT_EQ(ring->PublishedPosition(), generator->FramesWritten() * block % 3000);
+  }
+  ASSERT_GT(generator->FramesWritten() * block, 3000u * 3);
+  // The newest block, read across the end of the ring, shows its crossing.
+  int64_t first = (static_cast<int64_t>(generator->FramesWritten()) - 1) * block % 3000;
+  auto at = [&](int64_t i) { return ring->Data()[(first + 2 * i) % 3000]; };
+  int64_t k = generator->TriggerIndex();
+  EXPECT_LT(at(k - 1), 0);
+  EXPECT_GE(at(k), 0);
+  EXPECT_EQ(at(115), kPaddingCode);
 }
 
 TEST_F(FrameGeneratorTest, RollModeStreamsInRealTime) {

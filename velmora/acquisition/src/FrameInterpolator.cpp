@@ -16,12 +16,12 @@ int OrderFor(long long x) {
 
 }  // namespace
 
-bool FrameInterpolator::InterpolateFrame(ConstSamples in, Samples out, int L, InterpolationKind kind) {
-  if (L > 1 && kind == InterpolationKind::Linear) {
+bool FrameInterpolator::InterpolateFrame(ConstSamples in, Samples out, int L, Interpolation kind) {
+  if (L > 1 && kind == InterpolationLinear) {
     Linear(in, out, L);
     return true;
   }
-  if (L > 1 && kind == InterpolationKind::SinX) return SinX(in, out, L);
+  if (L > 1 && kind == InterpolationSinX) return SinX(in, out, L);
   nspdbCopy(in.data(), out.data(), std::min(in.size(), out.size()));
   return true;
 }

@@ -10,7 +10,6 @@
 namespace velmora {
 namespace {
 
-using Kind = InterpolationKind;
 
 std::vector<double> Random(int n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -26,7 +25,7 @@ TEST(InterpolateFrame, LinearNinePoints) {
   FrameInterpolator interp;
   const std::vector<double> in = {0, 1, 0};
   std::vector<double> out(9, -1);
-  ASSERT_TRUE(interp.InterpolateFrame(in, out, 4, Kind::Linear));
+  ASSERT_TRUE(interp.InterpolateFrame(in, out, 4, InterpolationLinear));
   EXPECT_EQ(out, (std::vector<double>{0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25, 0}));
 }
 
@@ -34,27 +33,27 @@ TEST(InterpolateFrame, LinearFillsOnlyWhatFits) {
   FrameInterpolator interp;
   const std::vector<double> in = {0, 1, 0};
   std::vector<double> shorter(6, -1);
-  interp.InterpolateFrame(in, shorter, 4, Kind::Linear);
+  interp.InterpolateFrame(in, shorter, 4, InterpolationLinear);
   EXPECT_EQ(shorter, (std::vector<double>{0, 0.25, 0.5, 0.75, 1, 0.75}));
   std::vector<double> longer(12, -1);
-  interp.InterpolateFrame(in, longer, 4, Kind::Linear);
+  interp.InterpolateFrame(in, longer, 4, InterpolationLinear);
   EXPECT_EQ(longer, (std::vector<double>{0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25, 0, -1, -1, -1}));
 }
 
 TEST(InterpolateFrame, NoInterpolationCopies) {
   FrameInterpolator interp;
   const std::vector<double> in = Random(50, 1);
-  for (Kind kind : {Kind::None, Kind::Linear, Kind::SinX}) {
+  for (Interpolation kind : {InterpolationNone, InterpolationLinear, InterpolationSinX}) {
     std::vector<double> out(50, 9);
     interp.InterpolateFrame(in, out, 1, kind);  // L = 1 copies whatever the kind
     EXPECT_EQ(out, in) << static_cast<int>(kind);
   }
   std::vector<double> out(80, 9);
-  interp.InterpolateFrame(in, out, 4, Kind::None);
+  interp.InterpolateFrame(in, out, 4, InterpolationNone);
   EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
   EXPECT_EQ(out[50], 9);
   std::vector<double> shorter(20, 9);
-  interp.InterpolateFrame(in, shorter, 0, Kind::SinX);
+  interp.InterpolateFrame(in, shorter, 0, InterpolationSinX);
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), in.begin()));
 }
 
@@ -78,7 +77,7 @@ TEST(InterpolateFrame, SinXLengths) {
     for (double& x : in) x += 1.0;  // keeps every written point away from the marker
     const double marker = -1234.5;
     std::vector<double> out(c.outLength, marker);
-    ASSERT_TRUE(interp.InterpolateFrame(in, out, c.L, Kind::SinX));
+    ASSERT_TRUE(interp.InterpolateFrame(in, out, c.L, InterpolationSinX));
     int written = 0;
     while (written < c.outLength && out[written] != marker) ++written;
     EXPECT_EQ(written, c.written);
@@ -96,7 +95,7 @@ TEST(InterpolateFrame, SinXReproducesTheSamplePoints) {
     FrameInterpolator interp;
     const std::vector<double> in = Random(c.n, 10 + c.n);
     std::vector<double> out(InterpLength(c.n, c.L));
-    ASSERT_TRUE(interp.InterpolateFrame(in, out, c.L, Kind::SinX));
+    ASSERT_TRUE(interp.InterpolateFrame(in, out, c.L, InterpolationSinX));
     for (int i = 0; i < c.n; ++i) ASSERT_NEAR(out[c.L * i], in[i], 1e-12) << "sample " << i;
   }
 }
@@ -114,7 +113,7 @@ TEST(InterpolateFrame, SinXPointsFallOnABandLimitedSignal) {
   for (int i = 0; i < n; ++i) in[i] = signal(i);
   std::vector<double> out(InterpLength(n, L));
   FrameInterpolator interp;
-  ASSERT_TRUE(interp.InterpolateFrame(in, out, L, Kind::SinX));
+  ASSERT_TRUE(interp.InterpolateFrame(in, out, L, InterpolationSinX));
   double worst = 0;
   for (int t = 0; t < static_cast<int>(out.size()); ++t)
     worst = std::max(worst, std::fabs(out[t] - signal(static_cast<double>(t) / L)));
@@ -131,13 +130,13 @@ TEST(InterpolateFrame, SinXPointsFallOnASine) {
   for (int i = 0; i < n; ++i) in[i] = sine(i);
   std::vector<double> out(InterpLength(n, L));
   FrameInterpolator interp;
-  ASSERT_TRUE(interp.InterpolateFrame(in, out, L, Kind::SinX));
+  ASSERT_TRUE(interp.InterpolateFrame(in, out, L, InterpolationSinX));
   double worst = 0;
   for (int t = L * 200; t < L * 800; ++t) worst = std::max(worst, std::fabs(out[t] - sine(double(t) / L)));
   EXPECT_LT(worst, 0.3 * 0.01);  // within 1 % of the amplitude
   // Linear interpolation of the same frame is visibly worse: the test can tell.
   std::vector<double> linear(out.size());
-  interp.InterpolateFrame(in, linear, L, Kind::Linear);
+  interp.InterpolateFrame(in, linear, L, InterpolationLinear);
   double worstLinear = 0;
   for (int t = L * 200; t < L * 800; ++t) worstLinear = std::max(worstLinear, std::fabs(linear[t] - sine(double(t) / L)));
   EXPECT_GT(worstLinear, 2 * worst);
@@ -148,19 +147,19 @@ TEST(InterpolateFrame, SinXPointsFallOnASine) {
 TEST(InterpolateFrame, SinXDoesNotCarryAnythingOverBetweenFrames) {
   FrameInterpolator used;
   std::vector<double> big(InterpLength(1000, 4));
-  used.InterpolateFrame(Random(1000, 50), big, 4, Kind::SinX);
+  used.InterpolateFrame(Random(1000, 50), big, 4, InterpolationSinX);
   const std::vector<double> small = Random(300, 51);
   std::vector<double> again(InterpLength(300, 4));
   std::vector<double> fresh(again.size());
-  used.InterpolateFrame(small, again, 4, Kind::SinX);
-  FrameInterpolator().InterpolateFrame(small, fresh, 4, Kind::SinX);
+  used.InterpolateFrame(small, again, 4, InterpolationSinX);
+  FrameInterpolator().InterpolateFrame(small, fresh, 4, InterpolationSinX);
   EXPECT_EQ(again, fresh);
 }
 
 TEST(InterpolateFrame, EmptyInputWritesNothing) {
   FrameInterpolator interp;
   std::vector<double> out(10, 3.0);
-  for (Kind kind : {Kind::None, Kind::Linear, Kind::SinX})
+  for (Interpolation kind : {InterpolationNone, InterpolationLinear, InterpolationSinX})
     EXPECT_TRUE(interp.InterpolateFrame(ConstSamples(), out, 4, kind));
   EXPECT_EQ(out, std::vector<double>(10, 3.0));
 }

@@ -24,7 +24,7 @@ TEST(NoAllocation, InterpolationAfterTheFirstFrame) {
   FrameInterpolator interp;
   const std::vector<double> in = Sine(n, 0);
   std::vector<double> out(L * (n - 1) + 1);
-  for (InterpolationKind kind : {InterpolationKind::SinX, InterpolationKind::Linear}) {
+  for (Interpolation kind : {InterpolationSinX, InterpolationLinear}) {
     interp.InterpolateFrame(in, out, L, kind);  // grows the buffers, makes the plans
     const long before = AllocationCount();
     for (int i = 0; i < 3; ++i) interp.InterpolateFrame(in, out, L, kind);

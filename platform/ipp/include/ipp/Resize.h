@@ -1,8 +1,10 @@
 #pragma once
 // Resize of a single-channel float image, in the manner of the imaging
 // library's ippiResize_32f_C1R: a source region is scaled by two factors into
-// a destination region. Nearest-neighbour returns source values unchanged;
-// bilinear interpolates between the four source pixels around each sample.
+// a destination region. Nearest-neighbour returns source values unchanged.
+// Bilinear interpolates between the source pixels around each sample; when
+// reducing, its tent widens to the reduction so no source pixel is skipped
+// (a lit pixel always shows as a non-zero value nearby).
 #include <cstdint>
 
 namespace ipp {

@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "acquisition/SampleSpan.h"
+#include "acquisition/ScopeEnums.h"
 #include "nsp/nsp.h"
 
 namespace velmora {
-
-// The panel's interpolation choice; the values are those stored in the settings.
-enum class InterpolationKind : int { None = 0, Linear = 1, SinX = 2 };
 
 class FrameInterpolator {
  public:
@@ -22,7 +20,7 @@ class FrameInterpolator {
   // of out beyond what the kind produces are left as they were.
   // Returns false, leaving out unchanged, only when the transform cannot be
   // done (length too large, or no memory for a plan).
-  bool InterpolateFrame(ConstSamples in, Samples out, int L, InterpolationKind kind);
+  bool InterpolateFrame(ConstSamples in, Samples out, int L, Interpolation kind);
 
  private:
   void Linear(ConstSamples in, Samples out, int L) const;

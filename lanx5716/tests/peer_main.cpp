@@ -1,0 +1,97 @@
+// lanx_test_peer: a process that loads the driver and runs the commands it
+// reads from stdin, one per line, printing "= <result>" for each, and
+// "& <id> <result>" when a command started with "async <id> ..." ends.
+// LANX_TEST_LINK=instant makes its owner role use the test link.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device_server.h"
+#include "driver.h"
+#include "instant_link.h"
+#include "lanx5716/lanx5716.h"
+
+namespace {
+
+std::mutex g_out;
+
+void Print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_out);
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int Arg(const std::vector<std::string>& w, size_t i, int fallback) {
+  return i < w.size() ? std::atoi(w[i].c_str()) : fallback;
+}
+
+std::string Run(const std::vector<std::string>& w) {
+  const std::string& c = w[0];
+  const int dev = Arg(w, 1, 0);
+  std::vector<uint8_t> block(2048, 0);
+  if (c == "open") {
+    return std::to_string(LanxOpen_5716(dev, Arg(w, 4, 10000), Arg(w, 5, 2000),
+                                        w.size() > 2 ? w[2].c_str() : "", Arg(w, 3, 0)));
+  }
+  if (c == "close") return std::to_string(LanxClose_5716(dev, Arg(w, 2, 2000)));
+  if (c == "ready") return std::to_string(LanxGetReady_5716(dev));
+  if (c == "readyext") {
+    char text[16];
+    uint32_t port = 7;
+    std::memset(text, 'x', sizeof text);
+    const int r = LanxGetReadyExt_5716(dev, text, &port);
+    return std::to_string(r) + " " + std::string(text, strnlen(text, 16)) + " " + std::to_string(port);
+  }
+  if (c == "getinfo") return std::to_string(LanxGetInfo_5716(dev, Arg(w, 2, 2000), block.data()));
+  if (c == "getdata") {
+    const int r = LanxGetData_5716(dev, 0, block.data());
+    // Result, adcChannelCount, changeCounter.
+    return std::to_string(r) + " " + std::to_string(block[832] | (block[833] << 8)) + " " +
+           std::to_string(block[884] | (block[885] << 8));
+  }
+  if (c == "lock") return std::to_string(LanxLockCommands_5716(dev));
+  if (c == "unlock") return std::to_string(LanxUnLockCommands_5716(dev));
+  if (c == "stopdsp") return std::to_string(LanxStopDSP_5716(dev, 0));
+  if (c == "started") return lanx::Driver::Get().Started() ? "1" : "0";
+  if (c == "role") return std::to_string(lanx::Driver::Get().Server().Role());
+  if (c == "hang") {
+    lanx::testing::g_instantLinkHangs = dev != 0;
+    return "0";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+int main() {
+  const char* link = std::getenv("LANX_TEST_LINK");
+  if (link != nullptr && std::strcmp(link, "instant") == 0) {
+    lanx::SetDeviceLinkFactory(&lanx::testing::MakeInstantLink);
+  }
+  std::vector<std::thread> asyncs;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) continue;
+    if (words[0] == "quit") break;
+    if (words[0] == "async" && words.size() > 2) {
+      const std::string id = words[1];
+      words.erase(words.begin(), words.begin() + 2);
+      asyncs.emplace_back([id, words] { Print("& " + id + " " + Run(words)); });
+      Print("= started");
+      continue;
+    }
+    Print("= " + Run(words));
+  }
+  for (auto& t : asyncs) t.join();
+  return 0;
+}
