@@ -27,6 +27,7 @@ void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t cou
   if (!xy || columns <= 0 || count <= 2 * columns || !std::isfinite(scale) || !std::isfinite(offset)) return;
   const int32_t end = first + count;
   int32_t k = first;
+  int32_t previousLast = -1;
   while (k < end) {
     // One pixel column: the points whose x falls into it.
     const int64_t column = ColumnOf(xy[2 * k], scale, offset);
@@ -38,15 +39,29 @@ void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t cou
       if (y < xy[2 * lo + 1]) lo = k;
       if (y > xy[2 * hi + 1]) hi = k;
     }
+    // Separate segments (GL_LINES): the polyline's own step into the
+    // column; the column's span from its lowest to its highest point, which
+    // holds every segment of the polyline inside that pixel column; and the
+    // run from the span's end to the column's last point. A segment leaves
+    // out its end pixel, so the span ends at the extreme nearer the last
+    // point and the run lights that pixel again, as the polyline does.
     const int32_t last = k - 1;
-    // In the order the strip visits them, each once, so it stays connected
-    // and covers the column from its lowest to its highest point.
-    int32_t picks[4] = {start, std::min(lo, hi), std::max(lo, hi), last};
-    int32_t previous = -1;
-    for (int32_t p : picks) {
-      if (p != previous) out->push_back(static_cast<uint32_t>(p));
-      previous = p;
+    if (previousLast >= 0) {
+      out->push_back(static_cast<uint32_t>(previousLast));
+      out->push_back(static_cast<uint32_t>(start));
     }
+    const double yLast = xy[2 * last + 1];
+    const bool endLow = std::fabs(xy[2 * lo + 1] - yLast) <= std::fabs(xy[2 * hi + 1] - yLast);
+    const int32_t spanStart = endLow ? hi : lo, spanEnd = endLow ? lo : hi;
+    if (spanStart != spanEnd) {
+      out->push_back(static_cast<uint32_t>(spanStart));
+      out->push_back(static_cast<uint32_t>(spanEnd));
+    }
+    if (spanEnd != last) {
+      out->push_back(static_cast<uint32_t>(spanEnd));
+      out->push_back(static_cast<uint32_t>(last));
+    }
+    previousLast = k - 1;
   }
 }
 
@@ -85,7 +100,7 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     if (envelope && mode == GL_LINE_STRIP) {
       EnvelopeIndices(f.points, f.first, f.count, width, scale, offset, &envelopeScratch_);
       if (!envelopeScratch_.empty()) {
-        glDrawElements(mode, static_cast<GLsizei>(envelopeScratch_.size()), GL_UNSIGNED_INT,
+        glDrawElements(GL_LINES, static_cast<GLsizei>(envelopeScratch_.size()), GL_UNSIGNED_INT,
                        envelopeScratch_.data());
         continue;
       }

@@ -9,7 +9,9 @@
 namespace plotra::testing {
 namespace {
 
-TEST(EnvelopeIndices, KeepFirstLowestHighestAndLastOfEachColumnInOrder) {
+// Segments as index pairs: every step between columns of the polyline, and
+// per column its lowest and highest point.
+TEST(EnvelopeIndices, KeepTheStepsBetweenColumnsAndEachColumnsExtremes) {
   // 40 points over 4 columns: x = k / 39.
   std::vector<double> xy;
   std::mt19937 rng(7);
@@ -21,20 +23,29 @@ TEST(EnvelopeIndices, KeepFirstLowestHighestAndLastOfEachColumnInOrder) {
   std::vector<uint32_t> idx;
   CChannelTrace::EnvelopeIndices(xy.data(), 0, 40, 4, 4.0, 0.0, &idx);
   ASSERT_FALSE(idx.empty());
-  EXPECT_LE(idx.size(), 16u);
-  EXPECT_TRUE(std::is_sorted(idx.begin(), idx.end()));
-  EXPECT_EQ(idx.front(), 0u);
-  EXPECT_EQ(idx.back(), 39u);
-  // Every column's extremes are among the indices.
+  ASSERT_EQ(idx.size() % 2, 0u);
+  EXPECT_LE(idx.size(), 4u * 6u);
+  auto column = [&](uint32_t k) { return static_cast<int>(std::floor(xy[2 * k] * 4)); };
+  auto hasPair = [&](uint32_t a, uint32_t b) {
+    for (size_t i = 0; i < idx.size(); i += 2)
+      if ((idx[i] == a && idx[i + 1] == b) || (idx[i] == b && idx[i + 1] == a)) return true;
+    return false;
+  };
+  for (uint32_t k = 1; k < 40; ++k)
+    if (column(k) != column(k - 1)) EXPECT_TRUE(hasPair(k - 1, k)) << "step into column " << column(k);
+  for (size_t i = 0; i < idx.size(); i += 2) {
+    EXPECT_LT(idx[i + 1], 40u);
+    // Only the steps cross a column boundary.
+    if (column(idx[i]) != column(idx[i + 1])) EXPECT_EQ(idx[i] + 1, idx[i + 1]);
+  }
   for (int c = 0; c < 4; ++c) {
     int lo = -1, hi = -1;
     for (int k = 0; k < 40; ++k) {
-      if (static_cast<int>(std::floor(xy[2 * k] * 4)) != c) continue;
+      if (column(static_cast<uint32_t>(k)) != c) continue;
       if (lo < 0 || xy[2 * k + 1] < xy[2 * lo + 1]) lo = k;
       if (hi < 0 || xy[2 * k + 1] > xy[2 * hi + 1]) hi = k;
     }
-    EXPECT_NE(std::find(idx.begin(), idx.end(), static_cast<uint32_t>(lo)), idx.end());
-    EXPECT_NE(std::find(idx.begin(), idx.end(), static_cast<uint32_t>(hi)), idx.end());
+    EXPECT_TRUE(hasPair(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi))) << "span of column " << c;
   }
 }
 
@@ -57,8 +68,8 @@ TEST(EnvelopeIndices, VisibleWindowStaysInsideItsRange) {
   std::vector<uint32_t> idx;
   CChannelTrace::EnvelopeIndices(xy.data(), 200, 600, 50, 50.3, 10.7, &idx);
   ASSERT_FALSE(idx.empty());
-  EXPECT_EQ(idx.front(), 200u);
-  EXPECT_EQ(idx.back(), 799u);
+  EXPECT_EQ(*std::min_element(idx.begin(), idx.end()), 200u);
+  EXPECT_EQ(*std::max_element(idx.begin(), idx.end()), 799u);
 }
 
 struct Comparison {
@@ -72,7 +83,6 @@ protected:
   // Three channels of 10000 noisy points at 800 x 600, drawn both ways.
   Comparison DrawBothWays(int history) {
     Host(800, 600);
-    EXPECT_TRUE(host_->Paint());
     const int points = 10000;
     ctrl_->put_ChannelCount(3);
     ctrl_->put_NumPoints(points);
@@ -96,6 +106,7 @@ protected:
     ctrl_->SetEnvelopeDrawing(false);
     EXPECT_TRUE(host_->Paint());
     const std::vector<uint8_t> plain = host_->Pixels();
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(ctrl_->ChannelMarker(ch).Trace().GetPlotRect().x1, 586) << ch;
     ctrl_->SetEnvelopeDrawing(true);
     EXPECT_TRUE(host_->Paint());
     const std::vector<uint8_t> envelope = host_->Pixels();
