@@ -32,11 +32,15 @@ TEST(EnvelopeIndices, KeepTheStepsBetweenColumnsAndEachColumnsExtremes) {
     return false;
   };
   for (uint32_t k = 1; k < 40; ++k)
-    if (column(k) != column(k - 1)) EXPECT_TRUE(hasPair(k - 1, k)) << "step into column " << column(k);
+    if (column(k) != column(k - 1)) {
+      EXPECT_TRUE(hasPair(k - 1, k)) << "step into column " << column(k);
+    }
   for (size_t i = 0; i < idx.size(); i += 2) {
     EXPECT_LT(idx[i + 1], 40u);
     // Only the steps cross a column boundary.
-    if (column(idx[i]) != column(idx[i + 1])) EXPECT_EQ(idx[i] + 1, idx[i + 1]);
+    if (column(idx[i]) != column(idx[i + 1])) {
+      EXPECT_EQ(idx[i] + 1, idx[i + 1]);
+    }
   }
   for (int c = 0; c < 4; ++c) {
     int lo = -1, hi = -1;
