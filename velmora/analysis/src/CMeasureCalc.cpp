@@ -63,16 +63,26 @@ std::optional<SignalLevels> CMeasureCalc::EstimateLevels(ConstSamples b, int sta
     for (int j = 1; j < nb - 1; ++j) d[j] = (h[j + 1] - h[j - 1]) * 0.5;
   }
 
+  // A peak lies between the last rising and the first falling slope; it is
+  // put on the most populated bin there (the first of equals), so that its
+  // count below is the count of the level itself and not of an edge bin
+  // beside it.
+  auto fullest = [&](int from, int to) {
+    int at = from;
+    for (int t = from + 1; t <= to; ++t)
+      if (h[t] > h[at]) at = t;
+    return at;
+  };
   std::vector<int> peaks;
   int p = 0;
   for (int j = 0; j < nb; ++j) {
     if (d[j] == 0.0) continue;
     if (d[j] < 0.0 && d[p] > 0.0) {
-      peaks.push_back(static_cast<int>((p + j) * 0.5));
+      peaks.push_back(fullest(p, j));
     } else if (d[j] < 0.0 && p == 0 && d[0] <= 0.0 && peaks.empty()) {
       // The histogram starts at a level: a window whose minimum lies below the
       // covered range has its base in bin 0, with no rising slope before it.
-      peaks.push_back(0);
+      peaks.push_back(fullest(0, j));
     }
     p = j;
   }

@@ -48,19 +48,18 @@ const Case kCases[] = {
     {"rms about the mean", MeasureRms, OffsetSine, 0.25 / std::sqrt(2.0) * kK, false, "354 мВ"},
     {"minimum", MeasureMinimum, Sine, -0.25 * kK, false, "-500 мВ"},
     {"maximum", MeasureMaximum, Sine, 0.25 * kK, false, "500 мВ"},
-    // Levels 25 and 75 bins: L10 = 30/256 is passed 5 points into the ramp
-    // (from the point before), L90 = 70/256 at point 44: 40 points.
-    {"rise time of a ramp edge", MeasureRiseTime, Trapezoid, 40.0, true, "40.0 мкс"},
-    {"fall time of a ramp edge", MeasureFallTime, Trapezoid, 40.0, true, "40.0 мкс"},
+    // Levels at bins 25 and 76: L10 = 30.1/256 is passed 5 points into the
+    // ramp (counted from the point before), L90 = 70.9/256 at point 45: 41.
+    {"rise time of a ramp edge", MeasureRiseTime, Trapezoid, 41.0, true, "41.0 мкс"},
+    {"fall time of a ramp edge", MeasureFallTime, Trapezoid, 41.0, true, "41.0 мкс"},
     // The first (cut) pulse is skipped: from point 199 to point 300.
     {"positive width", MeasurePositiveWidth, Square, 101.0, true, "101 мкс"},
     {"negative width", MeasureNegativeWidth, Square, 101.0, true, "101 мкс"},
-    // Top is the lower edge of the bin under the plateau's bin (the rising
-    // edges fill that one), base the lower edge of its own bin.
-    {"positive overshoot", MeasurePositiveOvershoot, Square, (0.3 - 75 * kBin) * kK, false, "14.1 мВ"},
+    // Levels are the lower edges of their bins: 0.3 in bin 76, 0.1 in bin 25.
+    {"positive overshoot", MeasurePositiveOvershoot, Square, (0.3 - 76 * kBin) * kK, false, "6.25 мВ"},
     {"negative overshoot (estimate above the minimum)", MeasureNegativeOvershoot, Square,
      (25 * kBin - 0.1) * kK, false, "-4.69 мВ"},
-    {"top of a square", MeasureTop, Square, 75 * kBin * kK, false, "586 мВ"},
+    {"top of a square", MeasureTop, Square, 76 * kBin * kK, false, "594 мВ"},
     {"base of a square", MeasureBase, Square, 25 * kBin * kK, false, "195 мВ"},
 };
 

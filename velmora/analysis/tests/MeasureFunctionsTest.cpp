@@ -65,7 +65,7 @@ TEST(EstimateLevels, SquareLevelsAreMultiplesOfTheBinWidth) {
   EXPECT_DOUBLE_EQ(topBins, std::round(topBins));
   EXPECT_DOUBLE_EQ(baseBins, std::round(baseBins));
   EXPECT_DOUBLE_EQ(l->base, 25.0 / 256.0);
-  EXPECT_DOUBLE_EQ(l->top, 75.0 / 256.0);
+  EXPECT_DOUBLE_EQ(l->top, 76.0 / 256.0);
   // The scale multiplies both.
   const auto scaled = calc.EstimateLevels(v, 0, 1000, 4.0);
   EXPECT_DOUBLE_EQ(scaled->top, 4.0 * l->top);
@@ -81,7 +81,24 @@ TEST(EstimateLevels, BaseAtTheBottomOfTheHistogramIsFound) {
   ASSERT_TRUE(l.has_value());
   EXPECT_DOUBLE_EQ(l->base, -0.1);
   const double w = 1.1 / 256.0;  // span −0.1..1 in 256 bins
-  EXPECT_LT(0.1 - l->top, 2.0 * w);
+  EXPECT_LT(0.1 - l->top, w);
+  EXPECT_GE(0.1 - l->top, 0.0);
+}
+
+TEST(EstimateLevels, EdgeSamplesBesideTheLevelsDoNotWinOverTheTop) {
+  // A square whose falling edges pass through one sample halfway: the bins of
+  // the edges get uneven counts, yet the two levels are the plateaus.
+  CMeasureCalc calc;
+  std::vector<double> v(1000);
+  for (int i = 0; i < 1000; ++i) {
+    const int t = i % 200;
+    v[i] = t < 100 ? 0.1 : -0.1;
+    if (t == 0 && i > 0) v[i] = 0.0;  // the rising edge passes through the middle
+  }
+  const auto l = calc.EstimateLevels(v, 0, 1000, 1.0);
+  ASSERT_TRUE(l.has_value());
+  EXPECT_DOUBLE_EQ(l->base, -0.1);
+  EXPECT_LT(0.1 - l->top, 1.1 / 256.0);
   EXPECT_GE(0.1 - l->top, 0.0);
 }
 
