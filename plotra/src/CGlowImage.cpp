@@ -42,7 +42,10 @@ void CGlowImage::SetDisplaySize(int width, int height) {
     frameImage_.assign(kCanvasPixels, kTransparent);
     packedColours_.assign(kCanvasPixels, 0u);
     packedFloats_.assign(kCanvasPixels, 0.f);
-    isActive_.assign(kCanvasPixels, 0);
+    bucketPos_.assign(kCanvasPixels, -1);
+    pixelStamps_.assign(kCanvasPixels, 0u);
+    framePixels_.assign(kCanvasPixels + 1, 0);  // room for one entry per pixel and a spare
+    bucketOf_.assign(kCanvasPixels, 0);
     statistics_.Allocate(kCanvasPixels);
   }
   displayWidth_ = std::max(width, 0);
@@ -71,6 +74,12 @@ void CGlowImage::Reset() {
   if (digital_) {
     statistics_.Clear();
     // Pixels keep their colour until the next colouring finds them at 0.
+    std::vector<int> tracked;
+    for (size_t t = 1; t < buckets_.size(); ++t) tracked.insert(tracked.end(), buckets_[t].begin(), buckets_[t].end());
+    for (int p : tracked) {
+      Place(p, 0);
+      dirtyPixels_.push_back(p);
+    }
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     std::fill(displayImage_.begin(), displayImage_.end(), kTransparent);
@@ -101,50 +110,115 @@ void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   if (frameImage_.empty()) return;
   // The frame image holds the latest frame only: clear what the last one lit.
-  for (int p : framePixels_) frameImage_[static_cast<size_t>(p)] = kTransparent;
-  framePixels_.clear();
+  for (size_t i = 0; i < framePixelCount_; ++i) frameImage_[static_cast<size_t>(framePixels_[i])] = kTransparent;
+  framePixelCount_ = 0;
   const GlColor pen = penColour_;
-  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) {
-    GlColor& px = frameImage_[static_cast<size_t>(p)];
-    const bool wasClear = px.IsTransparentBlack();
-    px = pen;
-    if (wasClear && !px.IsTransparentBlack()) framePixels_.push_back(p);
+  // The pen is never transparent black (its alpha is fixed), so a pixel is
+  // lit once it is set; a stamp per pixel tells the first setting of a frame.
+  if (++frameStamp_ == 0) {
+    std::fill(pixelStamps_.begin(), pixelStamps_.end(), 0u);
+    frameStamp_ = 1;
+  }
+  const uint32_t stamp = frameStamp_;
+  GlColor* image = frameImage_.data();
+  uint32_t* stamps = pixelStamps_.data();
+  // Every pixel is listed once per frame, without a branch on repeats.
+  int* listed = framePixels_.data();
+  size_t count = 0;
+  Rasterise(xy, pointCount, zeroLevel_, [&](int p) {
+    image[p] = pen;
+    const uint32_t previous = stamps[p];
+    stamps[p] = stamp;
+    listed[count] = p;
+    count += previous != stamp ? 1 : 0;
   });
+  // A transparent pen lights nothing, so nothing is counted.
+  framePixelCount_ = pen.IsTransparentBlack() ? 0 : count;
 
   // Count the lit pixels into the current slot.
-  for (int p : framePixels_) {
+  for (size_t i = 0; i < framePixelCount_; ++i) {
+    const int p = framePixels_[i];
     statistics_.CountHit(p);
-    if (!isActive_[static_cast<size_t>(p)]) {
-      isActive_[static_cast<size_t>(p)] = 1;
-      activePixels_.push_back(p);
-    }
+    Place(p, statistics_.Total(p));
   }
-  statistics_.FinishFrame();
+  statistics_.FinishFrame([this](int p) {
+    Place(p, statistics_.Total(p));
+    dirtyPixels_.push_back(p);
+  });
 
-  // Colour every pixel that has hits or still shows a colour; the others
-  // stay 0, as a full pass would leave them.
+  // The colour depends only on the total and the frames in the current slot.
+  // A pixel needs new colour when its total changed or when its total now
+  // maps to another colour; all others keep theirs, as a full pass would.
   const int frames = statistics_.FramesInSlot();
-  for (size_t i = 0; i < activePixels_.size();) {
-    const int p = activePixels_[i];
-    const uint32_t total = statistics_.Total(p);
-    const uint32_t packed = ColourForHits(total, frames, palette_);
-    if (packed != packedColours_[static_cast<size_t>(p)]) {
-      packedColours_[static_cast<size_t>(p)] = packed;
-      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(packed);
-      changedPixels_.push_back(p);
-    }
-    if (total == 0) {
-      isActive_[static_cast<size_t>(p)] = 0;
-      activePixels_[i] = activePixels_.back();
-      activePixels_.pop_back();
-    } else {
-      ++i;
-    }
+  if (!coloursBuilt_) BuildHitColours();
+  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
+  if (coloursShownFor_ < 0) {
+    for (const auto& bucket : buckets_)
+      for (int p : bucket) Recolour(p);
+  } else if (coloursShownFor_ != frames) {
+    for (uint16_t t : ChangedTotals(coloursShownFor_, frames))
+      for (int p : buckets_[t]) Recolour(p);
   }
+  coloursShownFor_ = frames;
+  for (size_t i = 0; i < framePixelCount_; ++i) Recolour(framePixels_[i]);  // totals changed by this frame
+  for (int p : dirtyPixels_) Recolour(p);
+  dirtyPixels_.clear();
+  // Total 0 means colour 0: such pixels need no tracking any more.
+  for (int p : buckets_[0]) bucketPos_[static_cast<size_t>(p)] = -1;
+  buckets_[0].clear();
 
   if (displayStale_) RebuildDigitalDisplay();
   else UpdateChangedDisplayPixels();
   changedPixels_.clear();
+}
+
+void CGlowImage::Place(int pixel, uint16_t total) {
+  const size_t p = static_cast<size_t>(pixel);
+  if (bucketPos_[p] >= 0) {
+    if (bucketOf_[p] == total) return;
+    std::vector<int>& from = buckets_[bucketOf_[p]];
+    const int last = from.back();
+    from[static_cast<size_t>(bucketPos_[p])] = last;
+    bucketPos_[static_cast<size_t>(last)] = bucketPos_[p];
+    from.pop_back();
+  }
+  std::vector<int>& to = buckets_[total];
+  bucketPos_[p] = static_cast<int>(to.size());
+  bucketOf_[p] = total;
+  to.push_back(pixel);
+}
+
+void CGlowImage::BuildHitColours() {
+  palette_.Build();
+  for (int f = 0; f < CHitStatistics::kFramesPerSlot; ++f) {
+    auto& table = coloursByFrames_[static_cast<size_t>(f)];
+    table.resize(CHitStatistics::kMaxTotal + 1);
+    for (uint32_t t = 0; t < table.size(); ++t) table[t] = ColourForHits(t, f, palette_);
+  }
+  for (int from = 0; from < CHitStatistics::kFramesPerSlot; ++from) {
+    for (int to = 0; to < CHitStatistics::kFramesPerSlot; ++to) {
+      auto& changed = changedTotals_[static_cast<size_t>(from * CHitStatistics::kFramesPerSlot + to)];
+      changed.clear();
+      for (uint32_t t = 0; t <= static_cast<uint32_t>(CHitStatistics::kMaxTotal); ++t)
+        if (coloursByFrames_[static_cast<size_t>(from)][t] != coloursByFrames_[static_cast<size_t>(to)][t])
+          changed.push_back(static_cast<uint16_t>(t));
+    }
+  }
+  coloursBuilt_ = true;
+}
+
+const std::vector<uint16_t>& CGlowImage::ChangedTotals(int fromFrames, int toFrames) const {
+  return changedTotals_[static_cast<size_t>(fromFrames * CHitStatistics::kFramesPerSlot + toFrames)];
+}
+
+void CGlowImage::Recolour(int pixel) {
+  const size_t p = static_cast<size_t>(pixel);
+  const uint32_t packed = (*hitColours_)[statistics_.Total(pixel)];
+  if (packed != packedColours_[p]) {
+    packedColours_[p] = packed;
+    packedFloats_[p] = static_cast<float>(packed);
+    changedPixels_.push_back(pixel);
+  }
 }
 
 void CGlowImage::RebuildDigitalDisplay() {

@@ -18,19 +18,6 @@ void CHitStatistics::Clear() {
   current_ = 0;
 }
 
-void CHitStatistics::FinishFrame() {
-  if (++framesInSlot_ < kFramesPerSlot) return;
-  current_ = (current_ + 1) % kSlots;
-  framesInSlot_ = 0;
-  uint8_t* slot = slots_.data() + static_cast<size_t>(current_) * static_cast<size_t>(pixels_);
-  for (int p = 0; p < pixels_; ++p) {
-    if (slot[p] != 0) {
-      totals_[static_cast<size_t>(p)] = static_cast<uint16_t>(totals_[static_cast<size_t>(p)] - slot[p]);
-      slot[p] = 0;
-    }
-  }
-}
-
 uint32_t CHitStatistics::SumOfSlots(int pixel) const {
   uint32_t s = 0;
   for (int k = 0; k < kSlots; ++k) s += Counter(k, pixel);

@@ -14,6 +14,8 @@ public:
   static constexpr int kSlots = 100;
   static constexpr int kFramesPerSlot = 15;
   static constexpr float kScale = 0.2f;
+  // The largest total a pixel can reach: every frame of every slot.
+  static constexpr int kMaxTotal = kSlots * kFramesPerSlot;
 
   // Allocates and clears slots and totals for the given number of pixels.
   void Allocate(int pixels);
@@ -31,8 +33,24 @@ public:
     return ++totals_[static_cast<size_t>(pixel)] == 1;
   }
   // Ends a frame: after 15 frames the next slot becomes current and is cleared
-  // (its counts leave the totals).
-  void FinishFrame();
+  // (its counts leave the totals); onDrop(pixel) is told of every total that fell.
+  template <typename OnDrop>
+  void FinishFrame(OnDrop&& onDrop) {
+    if (++framesInSlot_ < kFramesPerSlot) return;
+    current_ = (current_ + 1) % kSlots;
+    framesInSlot_ = 0;
+    uint8_t* slot = slots_.data() + static_cast<size_t>(current_) * static_cast<size_t>(pixels_);
+    for (int p = 0; p < pixels_; ++p) {
+      if (slot[p] != 0) {
+        totals_[static_cast<size_t>(p)] = static_cast<uint16_t>(totals_[static_cast<size_t>(p)] - slot[p]);
+        slot[p] = 0;
+        onDrop(p);
+      }
+    }
+  }
+  void FinishFrame() {
+    FinishFrame([](int) {});
+  }
 
   int CurrentSlot() const { return current_; }
   int FramesInSlot() const { return framesInSlot_; }

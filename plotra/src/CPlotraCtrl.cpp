@@ -42,6 +42,7 @@ CPlotraCtrl::CPlotraCtrl() {
   DoPropExchange(px);
   ResizeChannels(1);
   ResizeTextFields(kInitialTextFields);
+  RebuildRegistry();
 }
 
 CPlotraCtrl::~CPlotraCtrl() {
@@ -61,6 +62,8 @@ com::HRESULT CPlotraCtrl::QueryInterface(const com::IID& iid, void** out) {
     *out = static_cast<com::IPersistPropertyBag*>(this);
   } else if (iid == com::IID_IControlWindow) {
     *out = static_cast<com::IControlWindow*>(this);
+  } else if (iid == IID_IPlotraView) {
+    *out = static_cast<IPlotraView*>(this);
   } else {
     *out = nullptr;
     return com::E_NOINTERFACE;
@@ -232,6 +235,7 @@ com::HRESULT CPlotraCtrl::OnCreate() {
 
 com::HRESULT CPlotraCtrl::OnDestroy() {
   windowCreated_ = false;
+  ReleaseGl();
   return com::S_OK;
 }
 
@@ -452,6 +456,7 @@ void CPlotraCtrl::put_ChannelCount(int16_t value) {
   Guard guard(PlotraLock());
   m_ChannelCount = value <= 0 ? int16_t{1} : value;
   ResizeChannels(static_cast<size_t>(m_ChannelCount));
+  RebuildRegistry();
   SetModifiedFlag();
 }
 

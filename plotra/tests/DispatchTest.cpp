@@ -43,8 +43,8 @@ std::vector<Variant> Snapshot(CPlotraCtrl& c) {
   return s;
 }
 
-// Large enough for the biggest NumPoints.
-const double kSamples[100000] = {0.125, 0.25, 0.5};
+// Large enough for the biggest NumPoints read from kSamples + 1.
+const double kSamples[100001] = {0.125, 0.25, 0.5};
 
 struct Case {
   const wchar_t* name;

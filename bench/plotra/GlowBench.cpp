@@ -1,0 +1,162 @@
+// Afterglow costs per stored frame of 10 000 points.
+//
+// DigitalStraightforward is the plain pass (whole-frame clear, count over
+// every pixel, 100 slot counters summed for each of the 120 000 pixels, full
+// resample); DigitalIncremental is the control's CGlowImage. main() runs both
+// on the same frames, checks that the pictures match and prints the speed-up.
+// PutPointsChannel is measured in the finite and analog styles.
+#include "CChannelTrace.h"
+#include "CGlowImage.h"
+#include "ReferenceDigitalGlow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using plotra::CChannelTrace;
+using plotra::GlColor;
+
+constexpr int kPoints = 10000;
+constexpr int kFrames = 64;
+constexpr int kPlotWidth = 560;
+constexpr int kPlotHeight = 320;
+
+// Noisy sine frames in interleaved x, y form, as a trace stores them.
+std::vector<std::vector<double>> MakeFrames() {
+  std::mt19937 rng(42);
+  std::normal_distribution<double> noise(0.0, 0.01);
+  std::vector<std::vector<double>> frames(kFrames, std::vector<double>(2 * kPoints));
+  for (int f = 0; f < kFrames; ++f) {
+    double x = 0.0;
+    for (int k = 0; k < kPoints; ++k) {
+      frames[f][2 * k] = x;
+      frames[f][2 * k + 1] = 0.5 + 0.3 * std::sin(k * 0.002 + f * 0.05) + noise(rng);
+      x += 1.0 / (kPoints - 1);
+    }
+  }
+  return frames;
+}
+
+const std::vector<std::vector<double>>& Frames() {
+  static const auto frames = MakeFrames();
+  return frames;
+}
+
+const GlColor kPen{0.2f, 0.9f, 0.4f, static_cast<float>(std::exp(-0.4))};
+
+void BM_DigitalStraightforward(benchmark::State& state) {
+  plotra::reference::ReferenceDigitalGlow ref;
+  ref.SetPenColour(kPen);
+  ref.SetDisplaySize(kPlotWidth, kPlotHeight);
+  size_t i = 0;
+  for (auto _ : state) {
+    ref.Update(Frames()[i++ % kFrames].data(), kPoints);
+    benchmark::DoNotOptimize(ref.displayImage.data());
+  }
+}
+BENCHMARK(BM_DigitalStraightforward)->Unit(benchmark::kMicrosecond);
+
+void BM_DigitalIncremental(benchmark::State& state) {
+  plotra::CGlowImage glow;
+  glow.SetPenColour(kPen);
+  glow.SetDigital(true);
+  glow.Palette().Build();
+  glow.SetDisplaySize(kPlotWidth, kPlotHeight);
+  size_t i = 0;
+  for (auto _ : state) {
+    glow.UpdateDigital(Frames()[i++ % kFrames].data(), kPoints);
+    benchmark::DoNotOptimize(glow.DisplayImage().data());
+  }
+}
+BENCHMARK(BM_DigitalIncremental)->Unit(benchmark::kMicrosecond);
+
+void PutPoints(benchmark::State& state, int style) {
+  CChannelTrace trace;
+  trace.SetPointCount(kPoints);
+  trace.SetHistoryCount(10);
+  trace.SetTraceColor(GlColor{0.2f, 0.9f, 0.4f, 1.f});
+  trace.SetGlowStyle(style);
+  trace.SetPlotRect(40, 30, 40 + kPlotWidth, 30 + kPlotHeight);
+  std::vector<std::vector<double>> ys(kFrames, std::vector<double>(kPoints));
+  for (int f = 0; f < kFrames; ++f)
+    for (int k = 0; k < kPoints; ++k) ys[f][k] = Frames()[f][2 * k + 1];
+  size_t i = 0;
+  for (auto _ : state) {
+    trace.StoreFrame(ys[i++ % kFrames].data());
+    benchmark::ClobberMemory();
+  }
+}
+void BM_PutPointsChannelFinite(benchmark::State& state) { PutPoints(state, 0); }
+void BM_PutPointsChannelAnalog(benchmark::State& state) { PutPoints(state, 1); }
+void BM_PutPointsChannelDigital(benchmark::State& state) { PutPoints(state, 2); }
+BENCHMARK(BM_PutPointsChannelFinite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutPointsChannelAnalog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutPointsChannelDigital)->Unit(benchmark::kMicrosecond);
+
+// Same frames through both in one run: each timed on its own (so neither
+// evicts the other's data from the caches), then checked frame by frame.
+int CompareDigital() {
+  constexpr int kRounds = 300;  // crosses many slot changes
+  auto makeRef = [] {
+    auto ref = std::make_unique<plotra::reference::ReferenceDigitalGlow>();
+    ref->SetPenColour(kPen);
+    ref->SetDisplaySize(kPlotWidth, kPlotHeight);
+    return ref;
+  };
+  auto makeGlow = [] {
+    auto glow = std::make_unique<plotra::CGlowImage>();
+    glow->SetPenColour(kPen);
+    glow->SetDigital(true);
+    glow->Palette().Build();
+    glow->SetDisplaySize(kPlotWidth, kPlotHeight);
+    return glow;
+  };
+  using Clock = std::chrono::steady_clock;
+  auto ref = makeRef();
+  auto t0 = Clock::now();
+  for (int r = 0; r < kRounds; ++r) ref->Update(Frames()[r % kFrames].data(), kPoints);
+  auto t1 = Clock::now();
+  auto glow = makeGlow();
+  auto t2 = Clock::now();
+  for (int r = 0; r < kRounds; ++r) glow->UpdateDigital(Frames()[r % kFrames].data(), kPoints);
+  auto t3 = Clock::now();
+  ref = makeRef();
+  glow = makeGlow();
+  bool same = true;
+  for (int r = 0; r < kRounds && same; ++r) {
+    ref->Update(Frames()[r % kFrames].data(), kPoints);
+    glow->UpdateDigital(Frames()[r % kFrames].data(), kPoints);
+    same = glow->PackedColours() == ref->packedColours && glow->DisplayImage() == ref->displayImage &&
+           glow->FrameImage() == ref->frameImage;
+  }
+  const double msRef = std::chrono::duration<double, std::milli>(t1 - t0).count() / kRounds;
+  const double msGlow = std::chrono::duration<double, std::milli>(t3 - t2).count() / kRounds;
+  const double speedUp = msRef / msGlow;
+  std::printf("digital afterglow, %d frames of %d points: straightforward %.3f ms/frame, "
+              "implementation %.3f ms/frame, %.1f x faster, pictures %s\n",
+              kRounds, kPoints, msRef, msGlow, speedUp, same ? "identical" : "DIFFERENT");
+  if (!same) return 1;
+  if (speedUp < 20.0) {
+    std::printf("speed-up below the required 20 x\n");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int compared = CompareDigital();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return compared;
+}
