@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace plotra {
 
@@ -36,24 +37,10 @@ uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlow
   return palette.Entry(static_cast<int>(50.f * v));
 }
 
-void CGlowImage::SetDisplaySize(int width, int height) {
-  if (canvas_.empty()) {
-    canvas_.assign(kCanvasPixels, kTransparent);
-    frameImage_.assign(kCanvasPixels, kTransparent);
-    packedColours_.assign(kCanvasPixels, 0u);
-    packedFloats_.assign(kCanvasPixels, 0.f);
-    bucketPos_.assign(kCanvasPixels, -1);
-    pixelStamps_.assign(kCanvasPixels, 0u);
-    framePixels_.assign(kCanvasPixels + 1, 0);  // room for one entry per pixel and a spare
-    bucketOf_.assign(kCanvasPixels, 0);
-    statistics_.Allocate(kCanvasPixels);
-  }
-  displayWidth_ = std::max(width, 0);
-  displayHeight_ = std::max(height, 0);
-  const size_t n = static_cast<size_t>(displayWidth_) * static_cast<size_t>(displayHeight_);
-  resampled_.assign(n, 0.f);
-  displayImage_.assign(n, kTransparent);
-
+bool CGlowImage::SetDisplaySize(int width, int height) {
+  const int w = std::max(width, 0);
+  const int h = std::max(height, 0);
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   // Where each canvas column and row lands under nearest-neighbour resize.
   auto spans = [](int dstLength, double factor, int srcLength) {
     std::vector<Span> s(static_cast<size_t>(srcLength), Span{0, 0});
@@ -64,9 +51,42 @@ void CGlowImage::SetDisplaySize(int width, int height) {
     }
     return s;
   };
-  columnSpans_ = spans(displayWidth_, XFactor(), kCanvasWidth);
-  rowSpans_ = spans(displayHeight_, YFactor(), kCanvasHeight);
+  try {
+    std::vector<float> resampled(n, 0.f);
+    std::vector<GlColor> display(n, kTransparent);
+    const double xf = static_cast<float>(w) / static_cast<float>(kCanvasWidth);
+    const double yf = static_cast<float>(h) / static_cast<float>(kCanvasHeight);
+    std::vector<Span> columns = spans(w, xf, kCanvasWidth);
+    std::vector<Span> rows = spans(h, yf, kCanvasHeight);
+    if (canvas_.empty()) {
+      std::vector<GlColor> canvas(kCanvasPixels, kTransparent), frame(kCanvasPixels, kTransparent);
+      std::vector<uint32_t> packedColours(kCanvasPixels, 0u), stamps(kCanvasPixels, 0u);
+      std::vector<float> packedFloats(kCanvasPixels, 0.f);
+      std::vector<int> bucketPos(kCanvasPixels, -1), framePixels(kCanvasPixels + 1, 0);
+      std::vector<uint16_t> bucketOf(kCanvasPixels, 0);
+      CHitStatistics statistics;
+      statistics.Allocate(kCanvasPixels);
+      canvas_.swap(canvas);
+      frameImage_.swap(frame);
+      packedColours_.swap(packedColours);
+      pixelStamps_.swap(stamps);
+      packedFloats_.swap(packedFloats);
+      bucketPos_.swap(bucketPos);
+      framePixels_.swap(framePixels);  // room for one entry per pixel and a spare
+      bucketOf_.swap(bucketOf);
+      statistics_ = std::move(statistics);
+    }
+    resampled_.swap(resampled);
+    displayImage_.swap(display);
+    columnSpans_.swap(columns);
+    rowSpans_.swap(rows);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  displayWidth_ = w;
+  displayHeight_ = h;
   displayStale_ = true;
+  return true;
 }
 
 void CGlowImage::Reset() {

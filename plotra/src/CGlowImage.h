@@ -32,7 +32,8 @@ public:
 
   // The plot area changed to w x h pixels. The first call allocates the
   // canvases and statistics; every call reallocates and clears the display.
-  void SetDisplaySize(int width, int height);
+  // false (and nothing changed) when memory runs out.
+  bool SetDisplaySize(int width, int height);
   bool HasCanvases() const { return !canvas_.empty(); }
 
   void SetPenColour(const GlColor& colour) { penColour_ = colour; }
