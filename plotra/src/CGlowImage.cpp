@@ -103,6 +103,7 @@ void CGlowImage::Reset() {
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     std::fill(displayImage_.begin(), displayImage_.end(), kTransparent);
+    analogPackValid_ = false;
   }
   displayStale_ = true;
 }
@@ -110,25 +111,38 @@ void CGlowImage::Reset() {
 void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
   if (canvas_.empty()) return;
   const GlColor pen = penColour_;
-  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) { canvas_[static_cast<size_t>(p)] = pen; });
+  analogPixels_.clear();
+  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) {
+    canvas_[static_cast<size_t>(p)] = pen;
+    analogPixels_.push_back(p);
+  });
 
-  for (int p = 0; p < kCanvasPixels; ++p)
-    packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  // packedFloats mirrors the canvas; only the pixels just drawn can differ,
+  // unless something else wrote it since the last full packing.
+  if (analogPackValid_) {
+    for (int p : analogPixels_)
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  } else {
+    for (int p = 0; p < kCanvasPixels; ++p)
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+    analogPackValid_ = true;
+  }
   if (displayWidth_ == 0 || displayHeight_ == 0) return;
   const int interpolation =
       (displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight) ? ipp::InterLinear : ipp::InterNN;
   ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
                       {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
                       {displayWidth_, displayHeight_}, XFactor(), YFactor(), interpolation);
+  // Red + green + blue is 0 exactly when the low three bytes are.
   for (size_t d = 0; d < displayImage_.size(); ++d) {
-    const uint32_t v = static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu;
-    if (((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu)) == 0) displayImage_[d].a = 0.f;
+    if ((static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu) == 0) displayImage_[d].a = 0.f;
     else displayImage_[d] = pen;
   }
 }
 
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   if (frameImage_.empty()) return;
+  analogPackValid_ = false;  // packedFloats now carries palette colours
   // The frame image holds the latest frame only: clear what the last one lit.
   for (size_t i = 0; i < framePixelCount_; ++i) frameImage_[static_cast<size_t>(framePixels_[i])] = kTransparent;
   framePixelCount_ = 0;

@@ -121,6 +121,11 @@ private:
   CHitStatistics statistics_;
   CGlowPalette palette_;
 
+  // Analog bookkeeping: the pixels the latest frame drew, and whether
+  // packedFloats holds the packed canvas apart from them.
+  std::vector<int> analogPixels_;
+  bool analogPackValid_ = false;
+
   // Digital bookkeeping.
   std::vector<int> framePixels_;     // pixels lit in the frame image (the first framePixelCount_)
   size_t framePixelCount_ = 0;
