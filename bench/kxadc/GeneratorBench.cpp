@@ -20,6 +20,7 @@ using namespace kxsim;
 
 // 0.25 ms per division over 11.5 divisions: full record, frame rate capped at 200/s.
 constexpr float kWindow = 2.875e-3f;
+const char* const kSignals = "ch1.freq=100000;ch2.freq=100000";
 
 double CpuSeconds(clockid_t clock) {
   timespec ts{};
@@ -34,7 +35,9 @@ void BM_GeneratorSecondOfStream(benchmark::State& state) {
   const bool noise = state.range(1) != 0;
   SimConfig config;
   std::string error;
-  SimConfig::Parse(noise ? "ch1.noise=0.01;ch2.noise=0.01" : "", config, error);
+  // Fast signals, so a crossing follows every rearm and frames come at the 200/s cap.
+  SimConfig::Parse(noise ? kSignals + std::string(";ch1.noise=0.01;ch2.noise=0.01") : kSignals,
+                   config, error);
   ParamRecord record = ParamRecord::Defaults(0, 1);
   record.SetF32(offsets::kWindow, kWindow);
   record.SetU16(offsets::kAcquisitionMode, static_cast<uint16_t>(mode));
@@ -74,7 +77,7 @@ BENCHMARK(BM_GeneratorSecondOfStream)
 // calling thread sleeps through one second of streaming.
 void BM_DeviceThreadCoreShare(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
-  KxSimConfigure("devices=0;ch1.noise=0.01;ch2.noise=0.01");
+  KxSimConfigure((std::string("devices=0;") + kSignals + ";ch1.noise=0.01;ch2.noise=0.01").c_str());
   KxOpen(13, 0);
   KxExclusive2Open(13, 0);
   KxSetBufferSizeADC(13, 0, 0x100000);

@@ -35,19 +35,26 @@ void BM_PlainLibuvReader(benchmark::State& state) {
     }
     state.SetIterationTime(r.seconds);
   }
-  if (r.lost != 0 || r.outOfOrder != 0) state.SkipWithError("packets lost");
+  if (r.lost != 0 || r.outOfOrder != 0)
+    state.SkipWithError("packets lost");
   state.counters["packets_per_second"] = r.packetsPerSecond;
   state.counters["cpu_ns_per_packet"] = r.cpuNsPerPacket;
   state.counters["lost"] = static_cast<double>(r.lost);
   state.SetItemsProcessed(static_cast<std::int64_t>(r.packets) * state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(r.packets * modsim::kUnitBytes) * state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(r.packets * modsim::kUnitBytes) *
+                          state.iterations());
 }
-BENCHMARK(BM_PlainLibuvReader)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibuvReader)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 bool readAll(int fd, std::uint8_t* p, std::size_t n) {
   while (n > 0) {
     const ssize_t r = ::recv(fd, p, n, 0);
-    if (r <= 0) return false;
+    if (r <= 0)
+      return false;
     p += r;
     n -= static_cast<std::size_t>(r);
   }
@@ -70,7 +77,8 @@ void BM_StatusRoundTrip(benchmark::State& state) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::array<std::uint8_t, modsim::kUnitBytes> unit{};
   std::uint8_t length[4];
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !readAll(fd, length, 4) ||
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      !readAll(fd, length, 4) ||
       !readAll(fd, unit.data(), modsim::readU32(modsim::ConstBytes{length, 4}, 0))) {
     state.SkipWithError("no connection");
     ::close(fd);
@@ -78,7 +86,8 @@ void BM_StatusRoundTrip(benchmark::State& state) {
   }
   for (auto _ : state) {
     std::array<std::uint8_t, modsim::kUnitBytes> command{};
-    if (::send(fd, command.data(), command.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(command.size()) ||
+    if (::send(fd, command.data(), command.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(command.size()) ||
         !readAll(fd, unit.data(), unit.size())) {
       state.SkipWithError("exchange failed");
       break;
@@ -89,6 +98,6 @@ void BM_StatusRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusRoundTrip)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

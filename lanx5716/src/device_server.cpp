@@ -122,6 +122,8 @@ void DeviceServer::Accept() {
               closed = server->role_ != kRoleRunning;
             });
         if (!ok && !closed) server->CloseClient(client);
+        // The same client's next request usually follows at once.
+        server->driver_.KeepPolling(Driver::kPollAfterCompletion);
       });
   SendSnapshot(*c);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "op_table.h"
 #include "uv_handles.h"
@@ -11,6 +12,19 @@ namespace lanx {
 namespace {
 
 uv_once_t g_startOnce = UV_ONCE_INIT;
+constexpr int kSpinMicroseconds = 100;
+// After a request leaves for another process, and after a completion, the
+// loop polls without sleeping for a moment: the answer, or the caller's next
+// request, usually comes within it and then costs no wake-up.
+constexpr uint64_t kPollAfterSendNs = 200 * 1000;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 }  // namespace
 
@@ -43,11 +57,14 @@ void Driver::LoopThreadMain(void* arg) { static_cast<Driver*>(arg)->RunLoop(); }
 
 void Driver::RunLoop() {
   uv_loop_init(&loop_);
-  loopStop_ = new uv_async_t;
-  uv_async_init(&loop_, loopStop_, [](uv_async_t* a) { uv_stop(a->loop); });
+  uv_async_init(&loop_, &loopStop_, [](uv_async_t* a) { uv_stop(a->loop); });
+  poller_ = new uv_idle_t;
+  uv_idle_init(&loop_, poller_);
+  poller_->data = this;
   client_.Init();
   if (!stop_.IsSet()) uv_run(&loop_, UV_RUN_DEFAULT);
-  CloseAndDelete(loopStop_);
+  uv_close(reinterpret_cast<uv_handle_t*>(&loopStop_), nullptr);  // part of the Driver, never freed
+  CloseAndDelete(poller_);
   client_.Shutdown();
   uv_loop_close(&loop_);  // busy handles are left to the end of the process
   loopExited_.Set();
@@ -57,7 +74,7 @@ void Driver::Shutdown() {
   if (!started_.load()) return;
   stop_.Set();
   if (loopRunning_.load()) {
-    if (initDone_.IsSet()) uv_async_send(loopStop_);
+    if (initDone_.IsSet()) uv_async_send(&loopStop_);
     uv_thread_join(&loopThread_);
     loopRunning_ = false;
   }
@@ -66,11 +83,23 @@ void Driver::Shutdown() {
 
 int Driver::SubmitAndWait(ClientDevice& dev, const RequestSlot& slot, int waitMs) {
   if (slot.op == nullptr || slot.op->op != kOpReceive) dev.ClearReplies();
-  std::unique_lock<std::mutex> lock(dev.requestLock);
-  dev.slot = slot;
-  dev.slotSubmitted = true;
-  uv_async_send(dev.wakeup);
   const uint32_t snapshot = slot.counterSnapshot;
+  {
+    std::lock_guard<std::mutex> lock(dev.requestLock);
+    dev.slot = slot;
+    dev.slotSubmitted = true;
+  }
+  uv_async_send(dev.wakeup);
+  // Answers that need no module come back within tens of microseconds; a
+  // short spin saves the wake-up of a sleeping caller on those.
+  const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+  while (dev.completionCounter.load(std::memory_order_acquire) == snapshot &&
+         std::chrono::steady_clock::now() < spinEnd) {
+    for (int i = 0; i < 32; ++i) CpuRelax();
+    // The loop thread we woke may have been placed on this very CPU.
+    std::this_thread::yield();
+  }
+  std::unique_lock<std::mutex> lock(dev.requestLock);
   auto done = [&] { return dev.completionCounter.load() != snapshot; };
   if (waitMs == 0) {
     dev.requestDone.wait(lock, done);
@@ -85,6 +114,16 @@ int Driver::SubmitAndWait(ClientDevice& dev, const RequestSlot& slot, int waitMs
     return LANX_ERR_TIMEOUT;
   }
   return dev.slot.result;
+}
+
+void Driver::KeepPolling(uint64_t ns) {
+  const uint64_t until = uv_hrtime() + ns;
+  if (until > pollUntil_) pollUntil_ = until;
+  if (uv_is_active(reinterpret_cast<uv_handle_t*>(poller_))) return;
+  uv_idle_start(poller_, [](uv_idle_t* h) {
+    auto* self = static_cast<Driver*>(h->data);
+    if (uv_hrtime() >= self->pollUntil_) uv_idle_stop(h);
+  });
 }
 
 void Driver::CompleteRequest(ClientDevice& dev, int result) {
@@ -147,6 +186,7 @@ void Driver::RouteRequest(ClientDevice& dev, Message&& m) {
     default:
       if (client_.State() == kAttached) {
         client_.WriteToOwner(std::move(m));
+        KeepPolling(kPollAfterSendNs);
       } else {
         CompleteRequest(dev, LANX_ERR_FAILED);
       }

@@ -41,6 +41,9 @@ class Driver {
   void CompleteRequest(ClientDevice& dev, int result);
   void OnDeviceWakeup(ClientDevice& dev);
   void RouteRequest(ClientDevice& dev, Message&& m);
+  // Keeps the loop polling without sleeping for ns more nanoseconds.
+  void KeepPolling(uint64_t ns);
+  static constexpr uint64_t kPollAfterCompletion = 50 * 1000;
 
  private:
   Driver() = default;
@@ -52,7 +55,9 @@ class Driver {
   DriverConfig config_;
   ObjectNames names_;
   uv_loop_t loop_{};
-  uv_async_t* loopStop_ = nullptr;
+  uv_async_t loopStop_{};
+  uv_idle_t* poller_ = nullptr;
+  uint64_t pollUntil_ = 0;
   uv_thread_t loopThread_{};
   IpcClient client_{*this};
   DeviceServer server_{*this};

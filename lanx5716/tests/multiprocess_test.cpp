@@ -77,12 +77,32 @@ TEST(ProcessSharing, KilledOwnerFailsPendingRequestsAndTheNextOpenTakesOver) {
   EXPECT_EQ(b.Call("ready 0"), "1");
   EXPECT_EQ(b.Call("ready 3"), "1");
   EXPECT_EQ(b.Call("readyext 0"), "1 0.0.0.0 0");
+  // The hand-over is complete once b has found the mutex abandoned and reset
+  // the event; until then an open may still see a process attaching.
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  OwnerEvent event;
+  ASSERT_TRUE(event.Open(names.eventShm, names.eventInitLock));
+  for (int i = 0; i < 500 && event.IsSet(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(event.IsSet());
   EXPECT_EQ(b.Call(kOpen0), "0");
   EXPECT_EQ(b.Call("role"), "2");
 
   PeerProcess c(ns, "instant");
   EXPECT_EQ(c.Call("ready 0"), "0");  // attached to the new owner
   EXPECT_EQ(c.Call("ready 3"), "1");
+}
+
+TEST(ProcessSharing, OwnerGivingUpItsLastDeviceHandsTheRoleOver) {
+  const std::string ns = UniqueNamespace("end");
+  PeerProcess a(ns, "instant"), b(ns, "instant");
+  ASSERT_EQ(a.Call(kOpen0), "0");
+  ASSERT_EQ(b.Call("open 0"), "0");
+  ASSERT_EQ(a.Call("close 0"), "0");
+  EXPECT_TRUE(Eventually(a, "role", "0"));
+  EXPECT_TRUE(Eventually(b, "ready 0", "1"));
+  EXPECT_TRUE(Eventually(b, kOpen0, "0"));  // the role is free: b takes it
+  EXPECT_EQ(b.Call("role"), "2");
+  EXPECT_TRUE(Eventually(a, "ready 0", "0"));  // a attaches to b
 }
 
 TEST(ProcessSharing, CommandLockQueuesAnotherProcessesRequest) {
@@ -99,6 +119,13 @@ TEST(ProcessSharing, CommandLockQueuesAnotherProcessesRequest) {
   EXPECT_EQ(b.Call("getinfo 0"), "0");    // the holder is served
   ASSERT_EQ(b.Call("unlock 0"), "0");
   EXPECT_EQ(c.AwaitAsync("q", 4000), "0");
+
+  // A stray unlock from c waits like any other request, then finds no lock.
+  ASSERT_EQ(b.Call("lock 0"), "0");
+  ASSERT_EQ(c.Call("async w unlock 0"), "started");
+  EXPECT_EQ(c.AwaitAsync("w", 500), "");
+  ASSERT_EQ(b.Call("unlock 0"), "0");
+  EXPECT_EQ(c.AwaitAsync("w", 4000), "17");
 
   // Held longer than the waiter's time-out plus a second: ERR_TIMEOUT.
   ASSERT_EQ(b.Call("lock 0"), "0");
@@ -221,6 +248,38 @@ TEST(PipeFraming, AttachedProcessReassemblesAndDropsTheOwnerOnBadLengths) {
   close(fd);
 }
 
+TEST(PipeFraming, AttachedProcessFollowsStateNotesByTheRules) {
+  const std::string ns = UniqueNamespace("state");
+  FakeOwner owner(ns);
+  PeerProcess p(ns, "tcp");
+  ASSERT_EQ(p.Call("async s ready 0"), "started");
+  const int fd = owner.Accept(5000);
+  ASSERT_GE(fd, 0);
+  SendAll(fd, FakeOwner::Snapshot(0), 4096);
+  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+  const uint8_t ip[4] = {10, 1, 2, 3};
+  struct Step {
+    int note;
+    const char* expected;  // readyext after the note
+  };
+  // LINK_LOST only replaces LINK_OPEN; LINK_CONNECTING does not replace LINK_LOST.
+  const Step steps[] = {{4, "4 10.1.2.3 7000"}, {2, "4 10.1.2.3 7000"}, {0, "0 10.1.2.3 7000"},
+                        {1, "1 0.0.0.0 0"},     {4, "1 0.0.0.0 0"},     {3, "3 10.1.2.3 7000"},
+                        {4, "3 10.1.2.3 7000"}, {14, "14 10.1.2.3 7000"}};
+  int marker = 100;
+  for (const Step& st : steps) {
+    const Message m = MakeState(0, st.note, WireAddress::FromIpv4(ip, 7000));
+    SendAll(fd, m.bytes, m.bytes.size());
+    // Notes are handled in order: once device 5 shows the marker, the note
+    // for device 0 has been handled too.
+    const Message mark = MakeState(5, ++marker, WireAddress::FromIpv4(ip, 1));
+    SendAll(fd, mark.bytes, mark.bytes.size());
+    ASSERT_TRUE(Eventually(p, "ready 5", std::to_string(marker)));
+    EXPECT_EQ(p.Call("readyext 0"), st.expected) << "note " << st.note;
+  }
+  close(fd);
+}
+
 TEST(PipeFraming, RandomMessagesFromTheOwnerDoNotHarmTheAttachedProcess) {
   const std::string ns = UniqueNamespace("fuzzc");
   FakeOwner owner(ns);
@@ -290,6 +349,25 @@ TEST(PipeFraming, RandomRequestsFromAClientDoNotHarmTheOwner) {
   EXPECT_EQ(o.Call("ready 0"), "0");
   PeerProcess b(ns, "instant");
   EXPECT_EQ(b.Call("ready 0"), "0");
+}
+
+TEST(PipeFraming, OwnerClosesAClientThatSendsABadLength) {
+  const std::string ns = UniqueNamespace("badlen");
+  PeerProcess o(ns, "instant");
+  ASSERT_EQ(o.Call(kOpen0), "0");
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  for (uint16_t bad : {uint16_t{4}, uint16_t{7}, uint16_t{2057}, uint16_t{3000}}) {
+    const int fd = ConnectUnix(names.pipePath);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> frame(8, 0);
+    WriteU16(frame.data(), bad);
+    frame[2] = REQ_PUT_DATA;
+    frame[3] = kClassRequest;
+    SendAll(fd, frame, frame.size());
+    EXPECT_TRUE(ClosedByPeer(fd, 5000)) << bad;
+    close(fd);
+  }
+  EXPECT_EQ(o.Call("getinfo 0"), "0");
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ public:
   // alpha of the i-th frame from the oldest of historyCount frames.
   static float HistoryAlpha(int32_t i, int32_t historyCount);
 
+  // Draws the frame history and the afterglow raster into the current GL
+  // context, clipped to the plot rectangle. With `envelope` a line-strip
+  // frame with more visible points than the plot has pixel columns is drawn
+  // as the envelope of each column (its first, lowest, highest and last
+  // point), which looks the same and costs a fraction.
+  void DrawTrace(bool envelope) const;
+  // The vertex indices the envelope drawing uses for one frame, given the
+  // plot width in pixels; empty when the frame is drawn whole.
+  static void EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns,
+                              std::vector<uint32_t>* out);
+
   const std::vector<std::vector<double>>& Frames() const { return frames_; }
   // The newest frame.
   const std::vector<double>& NewestFrame() const { return frames_[static_cast<size_t>(writeIndex_)]; }
@@ -94,6 +105,7 @@ private:
   float lineWidth_ = 1.0f;
   PlotRect plotRect_;
   int32_t glowStyle_ = 0;
+  mutable std::vector<uint32_t> envelopeScratch_;
 };
 
 }  // namespace plotra

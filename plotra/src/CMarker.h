@@ -12,9 +12,14 @@ class CMarker {
 public:
   virtual ~CMarker() = default;
 
+  // Draws the marker into the current GL context (nothing when invisible).
+  virtual void Draw() const = 0;
+
   virtual void SetPos(double position) { position_ = position; }
   virtual void SetColor(const GlColor& colour) { colour_ = colour; }
   virtual void SetSelected(int32_t flag) { selected_ = flag; }
+  // 1 when world (x, y) lies in the marker's hit area (visible markers only).
+  virtual int32_t HitTest(double x, double y) const = 0;
 
   double Pos() const { return position_; }
   // The position drawing and hit testing use.

@@ -21,11 +21,18 @@ public:
     if (flag == 0) trace_.SetZeroLevel(position_);
   }
 
+  // Marker, trace and label.
+  void Draw() const override;
+  int32_t HitTest(double x, double y) const override;
+  // Whether the trace draws dense frames as per-column envelopes.
+  void SetEnvelopeDrawing(bool on) { envelope_ = on; }
+
   CChannelTrace& Trace() { return trace_; }
   const CChannelTrace& Trace() const { return trace_; }
 
 private:
   CChannelTrace trace_;
+  bool envelope_ = true;
 };
 
 }  // namespace plotra

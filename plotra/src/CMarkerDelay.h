@@ -4,6 +4,10 @@
 
 namespace plotra {
 
-class CMarkerDelay : public CMarkerReg {};
+class CMarkerDelay : public CMarkerReg {
+public:
+  void Draw() const override;
+  int32_t HitTest(double x, double y) const override;
+};
 
 }  // namespace plotra

@@ -4,6 +4,10 @@
 
 namespace plotra {
 
-class CMarkerSynch : public CMarkerReg {};
+class CMarkerSynch : public CMarkerReg {
+public:
+  void Draw() const override;
+  int32_t HitTest(double x, double y) const override;
+};
 
 }  // namespace plotra

@@ -43,6 +43,7 @@ CPlotraCtrl::CPlotraCtrl() {
   DoPropExchange(px);
   ResizeChannels(1);
   ResizeTextFields(kInitialTextFields);
+  RebuildRegistry();
 }
 
 CPlotraCtrl::~CPlotraCtrl() {
@@ -62,6 +63,8 @@ com::HRESULT CPlotraCtrl::QueryInterface(const com::IID& iid, void** out) {
     *out = static_cast<com::IPersistPropertyBag*>(this);
   } else if (iid == com::IID_IControlWindow) {
     *out = static_cast<com::IControlWindow*>(this);
+  } else if (iid == IID_IPlotraView) {
+    *out = static_cast<IPlotraView*>(this);
   } else {
     *out = nullptr;
     return com::E_NOINTERFACE;
@@ -233,6 +236,7 @@ com::HRESULT CPlotraCtrl::OnCreate() {
 
 com::HRESULT CPlotraCtrl::OnDestroy() {
   windowCreated_ = false;
+  ReleaseGl();
   return com::S_OK;
 }
 
@@ -475,10 +479,13 @@ void CPlotraCtrl::put_ChannelCount(int16_t value) {
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
   const size_t before = chanMarkers_.size();
   if (!ResizeChannels(static_cast<size_t>(wanted))) {
+    // Out of memory: back to the old table; its records may have moved.
     ResizeChannels(before);
+    RebuildRegistry();
     return;
   }
   m_ChannelCount = wanted;
+  RebuildRegistry();
   SetModifiedFlag();
 }
 

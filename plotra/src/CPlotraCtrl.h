@@ -3,6 +3,7 @@
 // events, persistence through a property bag, and the working state that
 // drawing and mouse handling use (channels with their traces, text fields,
 // markers, borders, colours, font and flags).
+#include "CDispRegistry.h"
 #include "ChanRec.h"
 #include "CHMarker.h"
 #include "CMarkerChan.h"
@@ -16,6 +17,7 @@
 #include <com/Control.h>
 #include <com/PropExchange.h>
 #include <plotra/DPlotra.h>
+#include <plotra/PlotraView.h>
 
 #include <atomic>
 #include <memory>
@@ -27,7 +29,8 @@ namespace plotra {
 class CPlotraCtrl final : public _DPlotra,
                           public com::IEventSource,
                           public com::IPersistPropertyBag,
-                          public com::IControlWindow {
+                          public com::IControlWindow,
+                          public IPlotraView {
 public:
   static constexpr uint32_t kVersion = 0x00010000;  // 1.0
   static constexpr int kInitialTextFields = 20;
@@ -62,6 +65,17 @@ public:
   com::HRESULT SetSite(com::IControlSite* site) override;
   com::HRESULT OnCreate() override;
   com::HRESULT OnDestroy() override;
+
+  // IPlotraView (CPlotraCtrlPaint.cpp, CPlotraCtrlMouse.cpp)
+  com::HRESULT SetHostServices(IPlotraHostServices* services) override;
+  com::HRESULT OnPaint(wgl::GlHostContext* context, int32_t width, int32_t height) override;
+  void OnMouseMove(int32_t x, int32_t y) override;
+  void OnLButtonDown(int32_t x, int32_t y) override;
+  void OnLButtonUp(int32_t x, int32_t y) override;
+  void OnRButtonDown(int32_t x, int32_t y) override;
+  void OnMouseWheel(int32_t screenX, int32_t screenY, int32_t delta) override;
+  void OnKeyDown(int32_t key, bool ctrlDown) override;
+  void OnTimer(uint32_t id) override;
 
   // _DPlotra properties
   OLE_COLOR get_ClrBgr() override { return m_ClrBgr; }
@@ -191,6 +205,20 @@ public:
   bool NotifyPending() const { return notifyPending_; }
   bool GlInitialised() const { return glInitialised_; }
   bool WindowCreated() const { return windowCreated_; }
+  const CDispRegistry& Registry() const { return registry_; }
+  // Pixel scales of the last size change (0 before the first paint).
+  double PixelScaleX() const { return sx_; }
+  double PixelScaleY() const { return sy_; }
+  // Conversions between world coordinates and window pixels (top-left origin).
+  int32_t WorldToColumn(double x) const;
+  int32_t WorldToRow(double y) const;
+  double ColumnToWorld(double column) const { return column / sx_ - left_; }
+  double RowToWorld(double row) const { return top_ + 1.0 - row / sy_; }
+  // The entry under a window pixel (Algorithms of the registry), -1 for none.
+  int32_t HitTestAt(int32_t px, int32_t py);
+  // Draw dense frames as per-column envelopes (on by default); off draws
+  // every stored vertex, which the benchmarks compare against.
+  void SetEnvelopeDrawing(bool on) { envelopeDrawing_ = on; }
   // Hands the plot rectangle (window pixels, origin bottom-left) to every trace.
   void SetPlotRectOfTraces(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
@@ -207,6 +235,26 @@ private:
   void FireEvent(com::DISPID id, const com::Variant* args, size_t argCount);
   void SetBorder(double& property, double& working, double value);
   void SetAllVisibilities(int32_t value, CMarker& a, CMarker* b);
+
+  // Rendering (CPlotraCtrlPaint.cpp).
+  void InitOpenGL(wgl::GlHostContext* context, int32_t width, int32_t height);
+  void LoadWorldProjection();
+  void HandPlotRectToTraces();
+  void BuildFont();
+  void DrawSunkenFrame(int32_t width, int32_t height);
+  void DrawGraticule();
+  void DrawSeparators();
+  void DrawTextFields();
+  void DrawChannels();
+  void DrawSingleMarkers();
+  void ReleaseGl();
+  void ShowMessage(const wchar_t* text, uint32_t style);
+  // Mouse (CPlotraCtrlMouse.cpp).
+  void RebuildRegistry();
+  bool TestEntry(const tagDISPREC& entry, double x, double y);
+  void Drag(int32_t px, int32_t py);
+  void StartNotifyTimer();
+  void SetCursor(int32_t cursorId);
 
   std::atomic<uint32_t> refs_{1};
   com::IControlSite* site_ = nullptr;
@@ -263,6 +311,15 @@ private:
   bool projectionDirty_ = true;
   bool glInitialised_ = false;
   bool windowCreated_ = false;
+
+  IPlotraHostServices* services_ = nullptr;
+  CDispRegistry registry_;
+  wgl::GlHostContext* lastContext_ = nullptr;  // where the font lists live
+  double sx_ = 0.0, sy_ = 0.0;
+  int32_t paintWidth_ = 0, paintHeight_ = 0;
+  bool contextOk_ = false;
+  bool fontLists_ = false;
+  bool envelopeDrawing_ = true;
 };
 
 }  // namespace plotra

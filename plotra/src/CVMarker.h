@@ -7,6 +7,8 @@ namespace plotra {
 class CVMarker : public CMarker {
 public:
   void SetPos(double position) override { position_ = std::clamp(position, 0.0, 1.0); }
+  void Draw() const override;
+  int32_t HitTest(double x, double y) const override;
 };
 
 }  // namespace plotra

@@ -55,13 +55,15 @@ struct Reader {
   double firstCpu = 0;
 
   void fail(const std::string& why) {
-    if (finished) return;
+    if (finished)
+      return;
     result.error = why;
     finish();
   }
 
   void finish() {
-    if (finished) return;
+    if (finished)
+      return;
     finished = true;
     uv_timer_stop(&timeout);
     uv_close(reinterpret_cast<uv_handle_t*>(&timeout), nullptr);
@@ -80,8 +82,10 @@ struct Reader {
     }
     if (haveCounter) {
       const std::uint64_t expected = lastCounter + 2;
-      if (counter > expected) result.lost += (counter - expected) / 2;
-      if (counter < expected) ++result.outOfOrder;
+      if (counter > expected)
+        result.lost += (counter - expected) / 2;
+      if (counter < expected)
+        ++result.outOfOrder;
     }
     haveCounter = true;
     lastCounter = counter;
@@ -101,8 +105,10 @@ struct Reader {
         --n;
         if (link.lengthHave == 4) {
           link.greetingLeft = modsim::readU32(modsim::ConstBytes{link.lengthBytes, 4}, 0);
-          if (link.greetingLeft > modsim::kDriverGreetingMax) return fail("greeting too long");
-          if (link.greetingLeft == 0) greeted(link);
+          if (link.greetingLeft > modsim::kDriverGreetingMax)
+            return fail("greeting too long");
+          if (link.greetingLeft == 0)
+            greeted(link);
         }
         continue;
       }
@@ -110,9 +116,11 @@ struct Reader {
       p += take;
       n -= take;
       link.greetingLeft -= static_cast<std::uint32_t>(take);
-      if (link.greetingLeft == 0) greeted(link);
+      if (link.greetingLeft == 0)
+        greeted(link);
     }
-    if (!link.isData || finished) return;  // the command reply is not looked at
+    if (!link.isData || finished)
+      return; // the command reply is not looked at
     while (n > 0 && !finished) {
       if (link.partialHave == 0 && n >= kUnitBytes) {
         packet(p);
@@ -158,13 +166,15 @@ struct Reader {
     link.connect.data = &link;
     sockaddr_in addr{};
     uv_ip4_addr("127.0.0.1", options.basePort + offset, &addr);
-    if (uv_tcp_connect(&link.connect, &link.tcp, reinterpret_cast<sockaddr*>(&addr), onConnect) != 0)
+    if (uv_tcp_connect(&link.connect, &link.tcp, reinterpret_cast<sockaddr*>(&addr), onConnect) !=
+        0)
       fail("cannot connect");
   }
 
   static void onConnect(uv_connect_t* req, int status) {
     auto* link = static_cast<Link*>(req->data);
-    if (status != 0) return link->reader->fail(std::string("connect: ") + uv_strerror(status));
+    if (status != 0)
+      return link->reader->fail(std::string("connect: ") + uv_strerror(status));
     uv_read_start(reinterpret_cast<uv_stream_t*>(&link->tcp), onAlloc, onRead);
   }
 
@@ -176,7 +186,8 @@ struct Reader {
 
   static void onRead(uv_stream_t* s, ssize_t n, const uv_buf_t* buf) {
     auto* link = static_cast<Link*>(s->data);
-    if (n < 0) return link->reader->fail(std::string("read: ") + uv_err_name(static_cast<int>(n)));
+    if (n < 0)
+      return link->reader->fail(std::string("read: ") + uv_err_name(static_cast<int>(n)));
     link->reader->bytes(*link, reinterpret_cast<const std::uint8_t*>(buf->base),
                         static_cast<std::size_t>(n));
   }
@@ -184,7 +195,7 @@ struct Reader {
   static void onTimeout(uv_timer_t* t) { static_cast<Reader*>(t->data)->fail("timed out"); }
 };
 
-}  // namespace
+} // namespace
 
 PlainReaderResult readPlainStream(const PlainReaderOptions& options) {
   Reader r;
@@ -206,4 +217,4 @@ PlainReaderResult readPlainStream(const PlainReaderOptions& options) {
   return r.result;
 }
 
-}  // namespace modsim_bench
+} // namespace modsim_bench

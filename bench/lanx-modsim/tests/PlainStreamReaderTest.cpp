@@ -40,4 +40,4 @@ TEST(PlainStreamReader, ReportsAModuleThatIsNotThere) {
   EXPECT_FALSE(r.error.empty());
 }
 
-}  // namespace
+} // namespace

@@ -10,6 +10,7 @@ constexpr float kMinWindow = 2.0f / static_cast<float>(AcquisitionPlan::kMaxSamp
 constexpr float kMaxWindow = 1e4f;
 constexpr double kMaxDelay = 1e4;
 constexpr float kMaxRange = 1e4f;
+constexpr float kMinRange = 1e-6f;
 
 }  // namespace
 
@@ -39,7 +40,7 @@ bool AcquisitionPlan::FromRecord(const ParamRecord& r, AcquisitionPlan& plan, st
   const size_t couplingAt[2] = {offsets::kCoupling1, offsets::kCoupling2};
   for (int ch = 0; ch < 2; ++ch) {
     float range = r.F32(rangeAt[ch]);
-    if (!std::isfinite(range) || range <= 0 || range > kMaxRange) {
+    if (!std::isfinite(range) || range < kMinRange || range > kMaxRange) {
       why = "input range out of bounds";
       return false;
     }

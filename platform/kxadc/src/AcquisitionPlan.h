@@ -25,7 +25,9 @@ struct AcquisitionPlan {
   static constexpr int kMaxPacketsPerFrame = 64;
   static constexpr double kMaxSampleRate = 100e6;   // per channel
   static constexpr double kMinFramePeriod = 0.005;  // at most 200 frames per second
-  static constexpr float kRollWindow = 11.5f * 0.999999f;
+  // One second per screen (0.1 s per division over 11.5 divisions) and slower:
+  // where the program switches to its rolling display, the module streams.
+  static constexpr float kRollWindow = 1.15f * 0.999999f;
   static constexpr int kMaxAverages = 64;
 
   FrameGeometry geometry;

@@ -13,7 +13,7 @@ constexpr double kNoiseSpan = 3.4641016151377544;
 constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() / 4;
 
 int64_t ToSteps(double steps) {
-  if (steps <= 0) return 0;
+  if (!(steps > 0)) return 0;  // also NaN
   return steps >= static_cast<double>(kUnbounded) ? kUnbounded : static_cast<int64_t>(steps);
 }
 
@@ -36,6 +36,7 @@ SignalSource::SignalSource(const SignalConfig& s, uint64_t seed, int channel, do
   // Standard deviation of the sum of four 16-bit uniforms.
   const double sumDeviation = std::sqrt(4.0 * (65536.0 * 65536.0 - 1) / 12.0);
   noiseScale_ = noiseCodes_ / sumDeviation;
+  peakNoiseScale_ = noiseCodes_ / std::sqrt(4.0 * (256.0 * 256.0 - 1) / 12.0);
   noiseBound_ = noiseCodes_ * kNoiseSpan * (1 + 1e-6) + 1e-9;
   noiseKey_ = detail::Mix(seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(channel) + 1);
 }
@@ -71,19 +72,33 @@ void SignalSource::FillPeaks(int64_t start, int n, int draws, int16_t* out) cons
     return;
   }
   draws = std::min(draws, kMaxPeakDraws);
+  switch (wave_) {
+    case Waveform::Sine:
+      return FillPeaksAs<Waveform::Sine>(start, n, draws, out);
+    case Waveform::Square:
+      return FillPeaksAs<Waveform::Square>(start, n, draws, out);
+    case Waveform::Triangle:
+      return FillPeaksAs<Waveform::Triangle>(start, n, draws, out);
+    case Waveform::Noise:
+      return FillPeaksAs<Waveform::Noise>(start, n, draws, out);
+  }
+}
+
+template <Waveform W>
+void SignalSource::FillPeaksAs(int64_t start, int n, int draws, int16_t* out) const {
   const double top = offsetCodes_ + amplitudeCodes_;
   const double bottom = offsetCodes_ - amplitudeCodes_;
   // The waveform's extremes sit at a quarter and three quarters of the cycle
   // (sine, triangle); a square's two levels both show when an edge falls inside.
   double c0 = CyclesAt(start);
-  double d0 = CodesAt(c0);
+  double d0 = CodesOf<W>(c0);
   for (int i = 0; i < n; ++i) {
     const int64_t j = start + i;
-    double c1 = CyclesAt(j + 1);
-    double d1 = CodesAt(c1);
+    const double c1 = CyclesAt(j + 1);
+    const double d1 = CodesOf<W>(c1);
     double hi = std::max(d0, d1);
     double lo = std::min(d0, d1);
-    if (wave_ == Waveform::Sine || wave_ == Waveform::Triangle) {
+    if constexpr (W == Waveform::Sine || W == Waveform::Triangle) {
       if (c1 - c0 >= 1) {
         hi = top;
         lo = bottom;
@@ -93,20 +108,41 @@ void SignalSource::FillPeaks(int64_t start, int n, int draws, int16_t* out) cons
         if ((p0 < 0.25 && p1 > 0.25) || p1 > 1.25) hi = top;
         if ((p0 < 0.75 && p1 > 0.75) || p1 > 1.75) lo = bottom;
       }
-    } else if (wave_ == Waveform::Square && c1 - c0 >= 0.5) {
-      hi = top;
-      lo = bottom;
+    }
+    if constexpr (W == Waveform::Square) {
+      if (c1 - c0 >= 0.5) {
+        hi = top;
+        lo = bottom;
+      }
     }
     const bool upper = (j & 1) == 0;
-    double noise = Noise(j * kMaxPeakDraws, 1);
-    for (int k = 1; k < draws; ++k) {
-      double v = Noise(j * kMaxPeakDraws + k, 1);
-      noise = upper ? std::max(noise, v) : std::min(noise, v);
-    }
-    out[i] = ToCode((upper ? hi : lo) + noise);
+    double value = upper ? hi : lo;
+    if (noiseCodes_ != 0) value += PeakNoise(j, draws, upper);
+    out[i] = ToCode(value);
     c0 = c1;
     d0 = d1;
   }
+}
+
+double SignalSource::PeakNoise(int64_t j, int draws, bool upper) const {
+  // Up to four draws from two hashes: each the sum of four 8-bit uniforms,
+  // scaled like Noise(). Missing draws repeat the first, which changes nothing.
+  auto sumOf = [](uint64_t h) {
+    return static_cast<int>((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + ((h >> 24) & 0xFF));
+  };
+  const uint64_t base = noiseKey_ ^ (static_cast<uint64_t>(j) * 4 + 1);
+  const uint64_t h0 = detail::Mix(base);
+  const int s0 = sumOf(h0);
+  const int s1 = sumOf(h0 >> 32);
+  int s2 = s0, s3 = s0;
+  if (draws > 2) {
+    const uint64_t h1 = detail::Mix(base ^ 0xA5A5A5A5A5A5A5A5ull);
+    s2 = sumOf(h1);
+    s3 = draws > 3 ? sumOf(h1 >> 32) : s0;
+  }
+  const int high = std::max(std::max(s0, s1), std::max(s2, s3));
+  const int low = std::min(std::min(s0, s1), std::min(s2, s3));
+  return ((upper ? high : low) - 4 * 127.5) * peakNoiseScale_;
 }
 
 bool SignalSource::CanCross(double level) const {

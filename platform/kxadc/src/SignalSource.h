@@ -46,6 +46,10 @@ class SignalSource {
   double CodesOf(double cycles) const;
   template <Waveform W>
   void FillAs(int64_t start, int n, int16_t* out) const;
+  template <Waveform W>
+  void FillPeaksAs(int64_t start, int n, int draws, int16_t* out) const;
+  // The largest (upper) or smallest of `draws` noise values inside interval j.
+  double PeakNoise(int64_t j, int draws, bool upper) const;
   double Noise(int64_t index, uint64_t stream) const;
   static double Fraction(double x);
   static int16_t ToCode(double codes);
@@ -57,6 +61,7 @@ class SignalSource {
   double offsetCodes_;     // 0 when AC coupled: the mean is removed
   double noiseCodes_;      // rms, codes
   double noiseScale_;      // noiseCodes_ scaled for the uniform sum
+  double peakNoiseScale_;  // the same for the 8-bit sums of peak detection
   double noiseBound_;      // the noise never exceeds this, codes
   uint64_t noiseKey_;
 };

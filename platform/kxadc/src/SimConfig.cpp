@@ -130,9 +130,18 @@ bool ParseChannelKey(const std::string& key, const std::string& value, SignalCon
     why = "not a finite number";
     return false;
   }
+  // Bounds keep the phase arithmetic exact for days of running.
   if (field == "phase") {
+    if (std::fabs(v) > 1e6) {
+      why = "phase beyond +-1e6 degrees";
+      return false;
+    }
     ch.phaseDegrees = v;
     return true;
+  }
+  if (std::fabs(v) > (field == "freq" ? 1e9 : 1e4)) {
+    why = field == "freq" ? "frequency above 1 GHz" : "beyond +-1e4 volts";
+    return false;
   }
   if (field == "offset") {
     ch.offset = v;

@@ -23,16 +23,20 @@ TEST(AcquisitionPlanTest, GeometryIsAsLongAsTheRateAllows) {
   }
 }
 
-TEST(AcquisitionPlanTest, RollModeFromOneSecondPerDivision) {
-  ParamRecord r = ParamRecord::Defaults(0, 1);
-  AcquisitionPlan plan;
-  std::string why;
-  r.SetF32(offsets::kWindow, 11.5f);
-  ASSERT_TRUE(AcquisitionPlan::FromRecord(r, plan, why)) << why;
-  EXPECT_TRUE(plan.roll);
-  r.SetF32(offsets::kWindow, 0.5f * 11.5f);
-  ASSERT_TRUE(AcquisitionPlan::FromRecord(r, plan, why)) << why;
-  EXPECT_FALSE(plan.roll);
+TEST(AcquisitionPlanTest, RollModeFromOneSecondPerScreen) {
+  // The program's own threshold: seconds per division × 10 ≥ 0.999999 s.
+  const struct {
+    float secondsPerDiv;
+    bool roll;
+  } cases[] = {{0.05f, false}, {0.0999f, false}, {0.1f, true}, {0.25f, true}, {1.0f, true}, {50.0f, true}};
+  for (const auto& c : cases) {
+    ParamRecord r = ParamRecord::Defaults(0, 1);
+    r.SetF32(offsets::kWindow, c.secondsPerDiv * 1.15f * 10);
+    AcquisitionPlan plan;
+    std::string why;
+    ASSERT_TRUE(AcquisitionPlan::FromRecord(r, plan, why)) << why;
+    EXPECT_EQ(plan.roll, c.roll) << c.secondsPerDiv;
+  }
 }
 
 TEST(AcquisitionPlanTest, FieldsAreRead) {

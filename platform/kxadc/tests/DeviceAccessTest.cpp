@@ -231,7 +231,7 @@ TEST_F(DeviceAccessTest, RecordTheModuleCannotTakeIsRefused) {
     int kind;  // 0 f32, 1 u16
     double value;
   } bad[] = {
-      {kRange1, 0, 0.0},   {kRange2, 0, -1.0},  {kRange1, 0, NAN},  {kWindow, 0, 0.0},
+      {kRange1, 0, 0.0},   {kRange2, 0, -1.0},  {kRange1, 0, 1e-9}, {kRange2, 0, 1e5},  {kRange1, 0, NAN},  {kWindow, 0, 0.0},
       {kWindow, 0, -1e-3}, {kWindow, 0, INFINITY}, {kDelay, 0, NAN}, {kCoupling1, 1, 2},
       {kCoupling2, 1, 7},  {kSource, 1, 0},     {kSource, 1, 3},    {kSlope, 1, 2},
       {kTrigMode, 1, 2},   {kAcqMode, 1, 3},

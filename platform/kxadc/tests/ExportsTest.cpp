@@ -54,7 +54,27 @@ TEST_F(ExportsTest, EveryFunctionIsExportedByName) {
   for (const char* name : kSimFunctions) EXPECT_NE(dlsym(lib, name), nullptr) << name;
   // Internals stay hidden.
   EXPECT_EQ(dlsym(lib, "_ZN5kxsim9SimModule8InstanceEv"), nullptr);
-  EXPECT_EQ(dlclose(lib), 0);
+}
+
+TEST_F(ExportsTest, UnloadingStopsARunningDevice) {
+  void* lib = Load();
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto sym = [&](const char* name) { return dlsym(lib, name); };
+  auto open = reinterpret_cast<OpenFn>(sym("KxOpen"));
+  auto exclusive = reinterpret_cast<OpenFn>(sym("KxExclusive2Open"));
+  auto setSize = reinterpret_cast<int (*)(int, int, int32_t)>(sym("KxSetBufferSizeADC"));
+  auto start = reinterpret_cast<OpenFn>(sym("KxStartADC"));
+  auto state = reinterpret_cast<int (*)(int)>(sym("KxSimDeviceState"));
+  ASSERT_EQ(open(13, 0), 0);
+  ASSERT_EQ(exclusive(13, 0), 0);
+  ASSERT_EQ(setSize(13, 0, 0x100000), 0);
+  ASSERT_EQ(start(13, 0), 0);
+  ASSERT_TRUE(state(0) & 0x08);
+  usleep(30000);
+  // The device thread must be joined before the code it runs goes away; if it
+  // were not, it would crash this process (and the sanitizers would report it).
+  ASSERT_EQ(dlclose(lib), 0);
+  usleep(30000);
 }
 
 TEST_F(ExportsTest, DefaultIsOneModuleAtNumberZero) {

@@ -376,6 +376,30 @@ TEST_F(FrameGeneratorTest, PaddingFillsEachPacketBeyondTheValidSamples) {
   }
 }
 
+TEST_F(FrameGeneratorTest, FramesWrapRoundTheRing) {
+  // A ring that is not a multiple of the block: blocks straddle its end.
+  Configure("ch1.wave=sine;ch1.freq=1e6;ch1.amp=0.8");
+  record.SetF32(offsets::kWindow, 1.15e-6f);  // one packet of 115 valid samples
+  record.SetU16(offsets::kTriggerMode, 1);
+  std::string why;
+  ASSERT_TRUE(AcquisitionPlan::FromRecord(record, plan, why));
+  ring = std::make_unique<SampleRing>(3000);
+  generator = std::make_unique<FrameGenerator>(plan, config, *ring);
+  const int block = 2 * 126;
+  for (double t = 0.001; t < 0.2; t += 0.001) {
+    generator->Advance(t);
+    ASSERT_EQ(ring->PublishedPosition(), generator->FramesWritten() * block % 3000);
+  }
+  ASSERT_GT(generator->FramesWritten() * block, 3000u * 3);
+  // The newest block, read across the end of the ring, shows its crossing.
+  int64_t first = (static_cast<int64_t>(generator->FramesWritten()) - 1) * block % 3000;
+  auto at = [&](int64_t i) { return ring->Data()[(first + 2 * i) % 3000]; };
+  int64_t k = generator->TriggerIndex();
+  EXPECT_LT(at(k - 1), 0);
+  EXPECT_GE(at(k), 0);
+  EXPECT_EQ(at(115), kPaddingCode);
+}
+
 TEST_F(FrameGeneratorTest, RollModeStreamsInRealTime) {
   Configure("ch1.wave=sine;ch1.freq=2;ch1.amp=0.8;ch2.wave=triangle;ch2.freq=1;ch2.amp=0.5");
   record.SetF32(offsets::kWindow, 11.5f);

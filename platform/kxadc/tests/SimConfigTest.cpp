@@ -1,6 +1,8 @@
 // The configuration grammar.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "SimConfig.h"
 
 namespace kxsim {
@@ -65,7 +67,8 @@ TEST(SimConfigTest, MalformedTextIsRefusedWithItsLine) {
       "ch3.freq=1",       "ch1.wave=sawtooth", "ch1.freq=-1",       "ch1.amp=nan",
       "ch1.freq=1e999",   "ch1.colour=red",    "seed=-1",           "fail=KxGetInfo",
       "fail=KxGetInfo@0", "fail=KxFrob@1",     "fail=KxOpen@1:x",   "colour=red",
-      "=5",               "ch1.freq=1kHz",
+      "=5",               "ch1.freq=1kHz",     "ch1.freq=2e9",      "ch1.amp=1e5",
+      "ch2.offset=-2e4",  "ch1.phase=1e7",
   };
   for (const char* text : bad) {
     SimConfig c;
@@ -88,6 +91,50 @@ TEST(SimConfigTest, EveryFunctionNameCanFail) {
     ASSERT_EQ(c.faults.size(), 1u);
     EXPECT_EQ(static_cast<int>(c.faults[0].function), f) << name;
   }
+}
+
+TEST(SimConfigTest, MangledTextIsAcceptedOrRefusedButNeverMisread) {
+  // Seeded mutations of a valid text: every outcome must be a clean yes or no,
+  // and a refusal must leave the output alone.
+  const std::string valid =
+      "devices=0,3,7\nserial.3=123456\nch1.wave=triangle;ch1.freq=250.5\n"
+      "ch2.amp=0.5 # c\nseed=42;fail=KxOpen@1:7\n";
+  const char alphabet[] = "=;#\n ,.@:-+e0123456789abcdefghijklmnopqrstuvwxyzKx";
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>(state >> 33);
+  };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = valid;
+    for (int edits = 1 + next() % 4; edits > 0; --edits) {
+      size_t at = next() % (text.size() + 1);
+      switch (next() % 3) {
+        case 0:
+          text.insert(at, 1, alphabet[next() % (sizeof(alphabet) - 1)]);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = alphabet[next() % (sizeof(alphabet) - 1)];
+      }
+    }
+    SimConfig out;
+    out.seed = 777;
+    std::string error;
+    if (SimConfig::Parse(text, out, error)) {
+      ++accepted;
+      EXPECT_TRUE(error.empty());
+      for (int d : out.devices) EXPECT_LE(d, 1023) << text;
+      for (const FaultRule& f : out.faults) EXPECT_GE(f.fromCall, 1u) << text;
+    } else {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(out.seed, 777u);
+    }
+  }
+  EXPECT_GT(accepted, 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ const char* usageText() {
          "  --constant V          value of the constant signal (default 0)\n"
          "  --rate PPS            packets per second (0: as fast as possible; default 0)\n"
          "  --limit N             packets per stream start (0: unlimited)\n"
+         "  --dac-rate BPS        DAC blocks consumed per second (0: as they come)\n"
          "  --reply-delay MS      hold every reply back (default 0)\n"
          "  --end-packet-delay MS end packet this long after the stop reply (default 10)\n"
          "  --fault SPEC          a control command applied at start, e.g. gap=5@100,\n"
@@ -44,25 +45,31 @@ bool parseCommandLine(const std::vector<std::string>& args, ProgramOptions* opti
     const std::string& value = args[++i];
     std::int64_t v = 0;
     auto number = [&](std::int64_t low, std::int64_t high) {
-      if (parseInteger(value, low, high, &v)) return true;
+      if (parseInteger(value, low, high, &v))
+        return true;
       *error = opt + ": " + value + " is not a number in " + std::to_string(low) + ".." +
                std::to_string(high);
       return false;
     };
     if (opt == "--port") {
-      if (!number(0, 65533)) return false;
+      if (!number(0, 65533))
+        return false;
       c.basePort = static_cast<std::uint16_t>(v);
     } else if (opt == "--type") {
-      if (!number(0, UINT32_MAX)) return false;
+      if (!number(0, UINT32_MAX))
+        return false;
       c.identity.deviceType = static_cast<std::uint32_t>(v);
     } else if (opt == "--serial") {
-      if (!number(0, UINT32_MAX)) return false;
+      if (!number(0, UINT32_MAX))
+        return false;
       c.identity.serial = static_cast<std::uint32_t>(v);
     } else if (opt == "--greeting") {
-      if (!number(0, 1 << 20)) return false;
+      if (!number(0, 1 << 20))
+        return false;
       c.greetingLength = static_cast<std::uint32_t>(v);
     } else if (opt == "--adc-channels") {
-      if (!number(1, 64)) return false;
+      if (!number(1, 64))
+        return false;
       c.identity.adcChannels = static_cast<std::uint16_t>(v);
     } else if (opt == "--model") {
       if (value.size() > 31) {
@@ -71,36 +78,51 @@ bool parseCommandLine(const std::vector<std::string>& args, ProgramOptions* opti
       }
       c.identity.modelName = value;
     } else if (opt == "--units") {
-      if (!number(0, 65535)) return false;
+      if (!number(0, 65535))
+        return false;
       c.identity.unitCount = static_cast<std::uint16_t>(v);
     } else if (opt == "--signal") {
-      if (value == "sequence") c.signal.kind = SignalKind::Sequence;
-      else if (value == "sine") c.signal.kind = SignalKind::Sine;
-      else if (value == "constant") c.signal.kind = SignalKind::Constant;
+      if (value == "sequence")
+        c.signal.kind = SignalKind::Sequence;
+      else if (value == "sine")
+        c.signal.kind = SignalKind::Sine;
+      else if (value == "constant")
+        c.signal.kind = SignalKind::Constant;
       else {
         *error = "--signal: sequence, sine or constant";
         return false;
       }
     } else if (opt == "--amplitude") {
-      if (!number(0, 32767)) return false;
+      if (!number(0, 32767))
+        return false;
       c.signal.amplitude = static_cast<double>(v);
     } else if (opt == "--period") {
-      if (!number(1, 100000000)) return false;
+      if (!number(1, 100000000))
+        return false;
       c.signal.periodSamples = static_cast<double>(v);
     } else if (opt == "--constant") {
-      if (!number(-32768, 32767)) return false;
+      if (!number(-32768, 32767))
+        return false;
       c.signal.constant = static_cast<std::int16_t>(v);
     } else if (opt == "--rate") {
-      if (!number(0, 100000000)) return false;
+      if (!number(0, 100000000))
+        return false;
       c.packetsPerSecond = static_cast<std::uint32_t>(v);
     } else if (opt == "--limit") {
-      if (!number(0, INT64_MAX)) return false;
+      if (!number(0, INT64_MAX))
+        return false;
       c.packetLimit = static_cast<std::uint64_t>(v);
+    } else if (opt == "--dac-rate") {
+      if (!number(0, 100000000))
+        return false;
+      c.dacBlocksPerSecond = static_cast<std::uint32_t>(v);
     } else if (opt == "--reply-delay") {
-      if (!number(0, 600000)) return false;
+      if (!number(0, 600000))
+        return false;
       c.replyDelayMs = static_cast<std::uint32_t>(v);
     } else if (opt == "--end-packet-delay") {
-      if (!number(0, 600000)) return false;
+      if (!number(0, 600000))
+        return false;
       c.endPacketDelayMs = static_cast<std::uint32_t>(v);
     } else if (opt == "--fault") {
       std::string why;
@@ -118,4 +140,4 @@ bool parseCommandLine(const std::vector<std::string>& args, ProgramOptions* opti
   return true;
 }
 
-}  // namespace modsim
+} // namespace modsim

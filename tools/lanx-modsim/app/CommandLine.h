@@ -11,7 +11,7 @@ namespace modsim {
 
 struct ProgramOptions {
   SimulatorConfig config;
-  std::vector<ControlCommand> faults;  // applied right after start
+  std::vector<ControlCommand> faults; // applied right after start
   bool help = false;
 };
 
@@ -21,4 +21,4 @@ bool parseCommandLine(const std::vector<std::string>& args, ProgramOptions* opti
 
 const char* usageText();
 
-}  // namespace modsim
+} // namespace modsim

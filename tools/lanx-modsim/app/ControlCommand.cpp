@@ -12,11 +12,13 @@ namespace {
 std::vector<std::string> tokens(const std::string& line) {
   std::string spaced = line;
   for (char& c : spaced) {
-    if (c == '=' || c == '\t' || c == '\r' || c == '\n') c = ' ';
+    if (c == '=' || c == '\t' || c == '\r' || c == '\n')
+      c = ' ';
   }
   std::vector<std::string> out;
   std::istringstream in(spaced);
-  for (std::string t; in >> t;) out.push_back(t);
+  for (std::string t; in >> t;)
+    out.push_back(t);
   return out;
 }
 
@@ -33,11 +35,16 @@ bool parseOnOff(const std::string& text, bool* out) {
 }
 
 bool parseChannels(const std::string& text, unsigned* out) {
-  if (text == "all") *out = kAllChannels;
-  else if (text == "command") *out = channelBit(Channel::Command);
-  else if (text == "data") *out = channelBit(Channel::Data);
-  else if (text == "dac") *out = channelBit(Channel::Dac);
-  else return false;
+  if (text == "all")
+    *out = kAllChannels;
+  else if (text == "command")
+    *out = channelBit(Channel::Command);
+  else if (text == "data")
+    *out = channelBit(Channel::Data);
+  else if (text == "dac")
+    *out = channelBit(Channel::Dac);
+  else
+    return false;
   return true;
 }
 
@@ -46,8 +53,7 @@ bool parseAmountAt(const std::string& text, std::int64_t low, std::int64_t high,
                    std::int64_t* amount, std::uint64_t* at) {
   const auto sep = text.find('@');
   std::int64_t position = 0;
-  if (sep != std::string::npos &&
-      !parseInteger(text.substr(sep + 1), 0, INT64_MAX, &position))
+  if (sep != std::string::npos && !parseInteger(text.substr(sep + 1), 0, INT64_MAX, &position))
     return false;
   *at = static_cast<std::uint64_t>(position);
   return parseInteger(text.substr(0, sep), low, high, amount);
@@ -66,14 +72,16 @@ std::string describe(const SimulatorStats& s) {
   return out.str();
 }
 
-}  // namespace
+} // namespace
 
 bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t* out) {
-  if (text.empty()) return false;
+  if (text.empty())
+    return false;
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(text.c_str(), &end, 0);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || v < low || v > high) return false;
+  if (errno != 0 || end == text.c_str() || *end != '\0' || v < low || v > high)
+    return false;
   *out = v;
   return true;
 }
@@ -94,6 +102,7 @@ const char* controlHelp() {
          "uart TEXT            bytes that arrive on the UART\n"
          "rate PPS             packets per second (0: as fast as possible)\n"
          "limit N              packets per stream start (0: unlimited)\n"
+         "dac-rate N           DAC blocks consumed per second (0: as they come)\n"
          "signal sequence|sine|constant [VALUE]\n"
          "stats | help | quit\n"
          "CHANNEL is command, data, dac or all.\n";
@@ -106,7 +115,8 @@ std::optional<ControlCommand> parseControl(const std::string& line, std::string*
     *error = why;
     return std::nullopt;
   };
-  if (t.empty()) return fail("empty command");
+  if (t.empty())
+    return fail("empty command");
   const std::string& name = t[0];
   const std::string arg = t.size() > 1 ? t[1] : std::string();
   const std::string arg2 = t.size() > 2 ? t[2] : std::string();
@@ -114,59 +124,84 @@ std::optional<ControlCommand> parseControl(const std::string& line, std::string*
 
   if (name == "gap") {
     c.kind = ControlCommand::Kind::Gap;
-    if (!parseAmountAt(arg, 1, UINT32_MAX, &c.value, &c.atPacket)) return fail("gap needs K[@N], K >= 1");
+    if (!parseAmountAt(arg, 1, UINT32_MAX, &c.value, &c.atPacket))
+      return fail("gap needs K[@N], K >= 1");
   } else if (name == "jump") {
     c.kind = ControlCommand::Kind::Jump;
-    if (!parseAmountAt(arg, INT32_MIN, INT32_MAX, &c.value, &c.atPacket)) return fail("jump needs D[@N]");
+    if (!parseAmountAt(arg, INT32_MIN, INT32_MAX, &c.value, &c.atPacket))
+      return fail("jump needs D[@N]");
   } else if (name == "greeting") {
     c.kind = ControlCommand::Kind::Greeting;
-    if (!parseInteger(arg, 0, 1 << 20, &c.value)) return fail("greeting needs a length 0..1048576");
-    if (!arg2.empty() && !parseChannels(arg2, &c.channels)) return fail("unknown channel " + arg2);
+    if (!parseInteger(arg, 0, 1 << 20, &c.value))
+      return fail("greeting needs a length 0..1048576");
+    if (!arg2.empty() && !parseChannels(arg2, &c.channels))
+      return fail("unknown channel " + arg2);
   } else if (name == "type") {
     c.kind = ControlCommand::Kind::Type;
-    if (!parseInteger(arg, 0, UINT32_MAX, &c.value)) return fail("type needs a number");
+    if (!parseInteger(arg, 0, UINT32_MAX, &c.value))
+      return fail("type needs a number");
   } else if (name == "silent" || name == "end-packet" || name == "refuse-connections") {
     c.kind = name == "silent"       ? ControlCommand::Kind::Silent
              : name == "end-packet" ? ControlCommand::Kind::EndPacket
                                     : ControlCommand::Kind::RefuseConnections;
     c.flag = true;
-    if (!arg.empty() && !parseOnOff(arg, &c.flag)) return fail(name + " needs on or off");
+    if (!arg.empty() && !parseOnOff(arg, &c.flag))
+      return fail(name + " needs on or off");
   } else if (name == "drop") {
     c.kind = ControlCommand::Kind::Drop;
-    if (!arg.empty() && !parseChannels(arg, &c.channels)) return fail("unknown channel " + arg);
+    if (!arg.empty() && !parseChannels(arg, &c.channels))
+      return fail("unknown channel " + arg);
   } else if (name == "slow") {
     c.kind = ControlCommand::Kind::Slow;
-    if (!parseInteger(arg, 0, 600000, &c.value)) return fail("slow needs milliseconds 0..600000");
+    if (!parseInteger(arg, 0, 600000, &c.value))
+      return fail("slow needs milliseconds 0..600000");
   } else if (name == "refuse") {
     c.kind = ControlCommand::Kind::Refuse;
-    if (!parseInteger(arg.empty() ? "1" : arg, 0, UINT32_MAX, &c.value)) return fail("refuse needs a count");
+    if (!parseInteger(arg.empty() ? "1" : arg, 0, UINT32_MAX, &c.value))
+      return fail("refuse needs a count");
   } else if (name == "aux-count") {
     c.kind = ControlCommand::Kind::AuxCount;
-    if (!parseInteger(arg, 0, UINT32_MAX, &c.value)) return fail("aux-count needs a number");
+    if (!parseInteger(arg, 0, UINT32_MAX, &c.value))
+      return fail("aux-count needs a number");
   } else if (name == "inputs") {
     c.kind = ControlCommand::Kind::Inputs;
-    if (!parseInteger(arg, 0, UINT32_MAX, &c.value)) return fail("inputs needs a number");
+    if (!parseInteger(arg, 0, UINT32_MAX, &c.value))
+      return fail("inputs needs a number");
   } else if (name == "uart") {
     c.kind = ControlCommand::Kind::Uart;
     const auto start = line.find("uart") + 4;
     c.text = start < line.size() ? line.substr(start + 1) : std::string();
-    while (!c.text.empty() && (c.text.back() == '\n' || c.text.back() == '\r')) c.text.pop_back();
+    while (!c.text.empty() && (c.text.back() == '\n' || c.text.back() == '\r'))
+      c.text.pop_back();
   } else if (name == "rate") {
     c.kind = ControlCommand::Kind::Rate;
-    if (!parseInteger(arg, 0, 100000000, &c.value)) return fail("rate needs packets per second");
+    if (!parseInteger(arg, 0, 100000000, &c.value))
+      return fail("rate needs packets per second");
   } else if (name == "limit") {
     c.kind = ControlCommand::Kind::Limit;
-    if (!parseInteger(arg, 0, INT64_MAX, &c.value)) return fail("limit needs a packet count");
+    if (!parseInteger(arg, 0, INT64_MAX, &c.value))
+      return fail("limit needs a packet count");
+  } else if (name == "dac-rate") {
+    c.kind = ControlCommand::Kind::DacRate;
+    if (!parseInteger(arg, 0, 100000000, &c.value))
+      return fail("dac-rate needs blocks per second");
   } else if (name == "signal") {
     c.kind = ControlCommand::Kind::Signal;
-    if (arg == "sequence") c.signal.kind = SignalKind::Sequence;
-    else if (arg == "sine") c.signal.kind = SignalKind::Sine;
-    else if (arg == "constant") c.signal.kind = SignalKind::Constant;
-    else return fail("signal is sequence, sine or constant");
+    if (arg == "sequence")
+      c.signal.kind = SignalKind::Sequence;
+    else if (arg == "sine")
+      c.signal.kind = SignalKind::Sine;
+    else if (arg == "constant")
+      c.signal.kind = SignalKind::Constant;
+    else
+      return fail("signal is sequence, sine or constant");
     if (!arg2.empty()) {
-      if (!parseInteger(arg2, -32768, 32767, &v)) return fail("signal value -32768..32767");
-      if (c.signal.kind == SignalKind::Constant) c.signal.constant = static_cast<std::int16_t>(v);
-      else c.signal.amplitude = static_cast<double>(v);
+      if (!parseInteger(arg2, -32768, 32767, &v))
+        return fail("signal value -32768..32767");
+      if (c.signal.kind == SignalKind::Constant)
+        c.signal.constant = static_cast<std::int16_t>(v);
+      else
+        c.signal.amplitude = static_cast<double>(v);
     }
   } else if (name == "stats") {
     c.kind = ControlCommand::Kind::Stats;
@@ -185,29 +220,70 @@ ControlResult applyControl(ModuleSimulator& sim, const ControlCommand& c) {
   ControlResult result;
   SimStatus status = SimStatus::Ok;
   switch (c.kind) {
-    case K::Gap: status = sim.injectCounterGap(static_cast<std::uint32_t>(c.value), c.atPacket); break;
-    case K::Jump: status = sim.injectCounterJump(c.value, c.atPacket); break;
-    case K::Greeting: status = sim.setGreetingLength(static_cast<std::uint32_t>(c.value), c.channels); break;
-    case K::Type: status = sim.setDeviceType(static_cast<std::uint32_t>(c.value)); break;
-    case K::Silent: status = sim.setSilent(c.flag); break;
-    case K::Drop: status = sim.dropConnections(c.channels); break;
-    case K::RefuseConnections: status = sim.setRefuseConnections(c.flag); break;
-    case K::Slow: status = sim.setReplyDelay(static_cast<std::uint32_t>(c.value)); break;
-    case K::Refuse: status = sim.refuseNextCommands(static_cast<std::uint32_t>(c.value)); break;
-    case K::EndPacket: status = sim.setEndPacketEnabled(c.flag); break;
-    case K::AuxCount: status = sim.overrideNextAuxCount(static_cast<std::uint32_t>(c.value)); break;
-    case K::Inputs: status = sim.setDigitalInputs(static_cast<std::uint32_t>(c.value)); break;
-    case K::Uart: status = sim.pushUartInput(std::vector<std::uint8_t>(c.text.begin(), c.text.end())); break;
-    case K::Rate: status = sim.setPacketRate(static_cast<std::uint32_t>(c.value)); break;
-    case K::Limit: status = sim.setPacketLimit(static_cast<std::uint64_t>(c.value)); break;
-    case K::Signal: status = sim.setSignal(c.signal); break;
-    case K::Stats: result.message = describe(sim.stats()); return result;
-    case K::Help: result.message = controlHelp(); return result;
-    case K::Quit: result.quit = true; return result;
+  case K::Gap:
+    status = sim.injectCounterGap(static_cast<std::uint32_t>(c.value), c.atPacket);
+    break;
+  case K::Jump:
+    status = sim.injectCounterJump(c.value, c.atPacket);
+    break;
+  case K::Greeting:
+    status = sim.setGreetingLength(static_cast<std::uint32_t>(c.value), c.channels);
+    break;
+  case K::Type:
+    status = sim.setDeviceType(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::Silent:
+    status = sim.setSilent(c.flag);
+    break;
+  case K::Drop:
+    status = sim.dropConnections(c.channels);
+    break;
+  case K::RefuseConnections:
+    status = sim.setRefuseConnections(c.flag);
+    break;
+  case K::Slow:
+    status = sim.setReplyDelay(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::Refuse:
+    status = sim.refuseNextCommands(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::EndPacket:
+    status = sim.setEndPacketEnabled(c.flag);
+    break;
+  case K::AuxCount:
+    status = sim.overrideNextAuxCount(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::Inputs:
+    status = sim.setDigitalInputs(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::Uart:
+    status = sim.pushUartInput(std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+    break;
+  case K::Rate:
+    status = sim.setPacketRate(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::Limit:
+    status = sim.setPacketLimit(static_cast<std::uint64_t>(c.value));
+    break;
+  case K::DacRate:
+    status = sim.setDacRate(static_cast<std::uint32_t>(c.value));
+    break;
+  case K::Signal:
+    status = sim.setSignal(c.signal);
+    break;
+  case K::Stats:
+    result.message = describe(sim.stats());
+    return result;
+  case K::Help:
+    result.message = controlHelp();
+    return result;
+  case K::Quit:
+    result.quit = true;
+    return result;
   }
   result.ok = status == SimStatus::Ok;
   result.message = result.ok ? "ok" : std::string("error: ") + statusName(status);
   return result;
 }
 
-}  // namespace modsim
+} // namespace modsim

@@ -12,8 +12,26 @@ namespace modsim {
 
 struct ControlCommand {
   enum class Kind {
-    Gap, Jump, Greeting, Type, Silent, Drop, RefuseConnections, Slow, Refuse, EndPacket,
-    AuxCount, Inputs, Uart, Rate, Limit, Signal, Stats, Quit, Help
+    Gap,
+    Jump,
+    Greeting,
+    Type,
+    Silent,
+    Drop,
+    RefuseConnections,
+    Slow,
+    Refuse,
+    EndPacket,
+    AuxCount,
+    Inputs,
+    Uart,
+    Rate,
+    Limit,
+    DacRate,
+    Signal,
+    Stats,
+    Quit,
+    Help
   };
   Kind kind = Kind::Help;
   std::int64_t value = 0;
@@ -30,7 +48,7 @@ std::optional<ControlCommand> parseControl(const std::string& line, std::string*
 struct ControlResult {
   bool ok = true;
   bool quit = false;
-  std::string message;  // one line for the operator, may be empty
+  std::string message; // one line for the operator, may be empty
 };
 
 ControlResult applyControl(ModuleSimulator& simulator, const ControlCommand& command);
@@ -40,4 +58,4 @@ const char* controlHelp();
 // Strict number parsing shared with the command line (decimal or 0x hex).
 bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t* out);
 
-}  // namespace modsim
+} // namespace modsim

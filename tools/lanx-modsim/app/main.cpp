@@ -20,19 +20,22 @@ namespace {
 class LineReader {
  public:
   // false at end of input or on an error.
-  template <typename OnLine>
-  bool readAvailable(OnLine onLine) {
+  template <typename OnLine> bool readAvailable(OnLine onLine) {
     char chunk[4096];
     const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) return true;
-    if (n <= 0) return false;
+    if (n < 0 && errno == EINTR)
+      return true;
+    if (n <= 0)
+      return false;
     buffer_.append(chunk, static_cast<std::size_t>(n));
     for (std::size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
       std::string line = buffer_.substr(0, nl);
       buffer_.erase(0, nl + 1);
-      if (!onLine(line)) return false;
+      if (!onLine(line))
+        return false;
     }
-    if (buffer_.size() > 65536) buffer_.clear();  // no line is that long
+    if (buffer_.size() > 65536)
+      buffer_.clear(); // no line is that long
     return true;
   }
 
@@ -40,7 +43,7 @@ class LineReader {
   std::string buffer_;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   using namespace modsim;
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
   }
   for (const ControlCommand& fault : options.faults) {
     const ControlResult r = applyControl(simulator, fault);
-    if (!r.ok) std::fprintf(stderr, "lanx-modsim: %s\n", r.message.c_str());
+    if (!r.ok)
+      std::fprintf(stderr, "lanx-modsim: %s\n", r.message.c_str());
   }
   const unsigned base = simulator.basePort();
   std::printf("lanx-modsim: listening on 127.0.0.1 command=%u data=%u dac=%u\n", base, base + 1,
@@ -91,14 +95,17 @@ int main(int argc, char** argv) {
     pollfd fds[2] = {{signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int ready = ::poll(fds, stdinOpen ? 2 : 1, -1);
     if (ready < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       std::perror("lanx-modsim: poll");
       break;
     }
-    if (fds[0].revents != 0) break;  // SIGINT or SIGTERM
+    if (fds[0].revents != 0)
+      break; // SIGINT or SIGTERM
     if (stdinOpen && fds[1].revents != 0) {
       stdinOpen = reader.readAvailable([&](const std::string& line) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+          return true;
         std::string why;
         const auto command = parseControl(line, &why);
         if (!command) {
@@ -106,7 +113,8 @@ int main(int argc, char** argv) {
         } else {
           const ControlResult r = applyControl(simulator, *command);
           quit = r.quit;
-          if (!r.message.empty()) std::printf("%s\n", r.message.c_str());
+          if (!r.message.empty())
+            std::printf("%s\n", r.message.c_str());
         }
         std::fflush(stdout);
         return !quit;

@@ -17,7 +17,8 @@ bool beyond(std::uint32_t mask, std::uint32_t channels) {
 
 std::uint32_t popCount(std::uint32_t v) {
   std::uint32_t n = 0;
-  for (; v != 0; v &= v - 1) ++n;
+  for (; v != 0; v &= v - 1)
+    ++n;
   return n;
 }
 
@@ -25,7 +26,7 @@ MutableBytes blockOf(std::array<std::uint8_t, kUnitBytes>& unit) {
   return MutableBytes{unit.data(), kBlockBytes};
 }
 
-}  // namespace
+} // namespace
 
 void fillDefaultRangeWords(ModuleIdentity& identity) {
   for (std::size_t i = 0; i < identity.adcRangeWords.size(); ++i) {
@@ -90,43 +91,43 @@ CommandOutcome ModuleCore::handle(ConstBytes unit, std::uint64_t moduleTime100ns
   }
 
   switch (out.code) {
-    case kCmdStatus:
-    case kCmdReadInputs:
-      break;
-    case kCmdWriteOutputs:
-      writeU32(MutableBytes{params_.data(), params_.size()}, field::kDigitalOutputs,
-               readU32(command, field::kDigitalOutputs));
-      break;
-    case kCmdOutputEnable:
-      writeU32(MutableBytes{params_.data(), params_.size()}, field::kOutputEnable,
-               readU32(command, field::kOutputEnable));
-      break;
-    case kCmdSetParameters:
-      out.status = acceptParameters(command);
-      if (out.status == kStatusOk) {
-        out.parametersApplied = true;
-        out.adcAction = readU16(command, field::kAdcAction);
-        out.dacAction = readU16(command, field::kDacAction);
-      }
-      break;
-    case kCmdRegistratorMode:
-    case kCmdResetAm:
-    case kCmdReadUt:
-    case kCmdSyncTime:
-    case kCmdSyncConfig:
-    case kCmdSyncConfigPlain:
-    case kCmdUartWrite:
-    case kCmdUartRead:
-    case kCmdUartConfig:
-    case kCmdUartSwitch:
-    case kCmdUartReadFrom:
-    case kCmdAsyncGate:
-      handleAux(command, reply, moduleTime100ns);
-      return out;
-    default:
-      out.status = kStatusUnknownCode;
-      writeU16(reply, field::kCode, out.status);
-      return out;
+  case kCmdStatus:
+  case kCmdReadInputs:
+    break;
+  case kCmdWriteOutputs:
+    writeU32(MutableBytes{params_.data(), params_.size()}, field::kDigitalOutputs,
+             readU32(command, field::kDigitalOutputs));
+    break;
+  case kCmdOutputEnable:
+    writeU32(MutableBytes{params_.data(), params_.size()}, field::kOutputEnable,
+             readU32(command, field::kOutputEnable));
+    break;
+  case kCmdSetParameters:
+    out.status = acceptParameters(command);
+    if (out.status == kStatusOk) {
+      out.parametersApplied = true;
+      out.adcAction = readU16(command, field::kAdcAction);
+      out.dacAction = readU16(command, field::kDacAction);
+    }
+    break;
+  case kCmdRegistratorMode:
+  case kCmdResetAm:
+  case kCmdReadUt:
+  case kCmdSyncTime:
+  case kCmdSyncConfig:
+  case kCmdSyncConfigPlain:
+  case kCmdUartWrite:
+  case kCmdUartRead:
+  case kCmdUartConfig:
+  case kCmdUartSwitch:
+  case kCmdUartReadFrom:
+  case kCmdAsyncGate:
+    handleAux(command, reply, moduleTime100ns);
+    return out;
+  default:
+    out.status = kStatusUnknownCode;
+    writeU16(reply, field::kCode, out.status);
+    return out;
   }
 
   if (out.status != kStatusOk) {
@@ -178,14 +179,15 @@ void ModuleCore::fillStateReply(MutableBytes r, ConstBytes command, std::uint64_
   const ConstBytes p{params_.data(), params_.size()};
   // Settings as last accepted: the echo lets the host confirm what it set.
   static constexpr std::size_t kEchoed[][2] = {
-      {field::kIdWordC, 2},        {field::kAdcChannelMask, 4}, {field::kDacChannelMask, 4},
-      {field::kAdcMaskB, 4},       {field::kAdcWord20, 4},      {field::kAdcActiveCount, 2},
-      {field::kDacActive, 2},      {field::kChannelCodes, 32},  {field::kHostWords, 8},
-      {field::kDacCodes, 8},       {field::kFlags, 2},          {field::kSyncLow, 2},
-      {field::kWord752, 2},        {field::kWord1096, 2},       {field::kAdcWordsPerPacket, 2},
-      {field::kDacWordsPerBlock, 2}, {field::kWord1316, 4},     {field::kDigitalOutputs, 4},
-      {field::kWord1116, 4},       {field::kOutputEnable, 4}};
-  for (const auto& e : kEchoed) std::memcpy(r.data + e[0], p.data + e[0], e[1]);
+      {field::kIdWordC, 2},          {field::kAdcChannelMask, 4}, {field::kDacChannelMask, 4},
+      {field::kAdcMaskB, 4},         {field::kAdcWord20, 4},      {field::kAdcActiveCount, 2},
+      {field::kDacActive, 2},        {field::kChannelCodes, 32},  {field::kHostWords, 8},
+      {field::kDacCodes, 8},         {field::kFlags, 2},          {field::kSyncLow, 2},
+      {field::kWord752, 2},          {field::kWord1096, 2},       {field::kAdcWordsPerPacket, 2},
+      {field::kDacWordsPerBlock, 2}, {field::kWord1316, 4},       {field::kDigitalOutputs, 4},
+      {field::kWord1116, 4},         {field::kOutputEnable, 4}};
+  for (const auto& e : kEchoed)
+    std::memcpy(r.data + e[0], p.data + e[0], e[1]);
 
   writeU16(r, field::kCode, kStatusOk);
   writeU16(r, field::kIdWordA, identity_.idWordA);
@@ -200,20 +202,32 @@ void ModuleCore::fillStateReply(MutableBytes r, ConstBytes command, std::uint64_
   writeU16(r, field::kAuxParamB, uartConfig_[1]);
 
   // Network identity: MAC, IPv4 address, mask, gateway, base port.
-  const std::uint8_t net[field::kNetBytesSize] = {
-      0x02, 0x51, 0x4D,
-      static_cast<std::uint8_t>(identity_.serial >> 16),
-      static_cast<std::uint8_t>(identity_.serial >> 8),
-      static_cast<std::uint8_t>(identity_.serial),
-      127, 0, 0, 1, 255, 0, 0, 0, 0, 0, 0, 0,
-      static_cast<std::uint8_t>(basePort_), static_cast<std::uint8_t>(basePort_ >> 8)};
+  const std::uint8_t net[field::kNetBytesSize] = {0x02,
+                                                  0x51,
+                                                  0x4D,
+                                                  static_cast<std::uint8_t>(identity_.serial >> 16),
+                                                  static_cast<std::uint8_t>(identity_.serial >> 8),
+                                                  static_cast<std::uint8_t>(identity_.serial),
+                                                  127,
+                                                  0,
+                                                  0,
+                                                  1,
+                                                  255,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  static_cast<std::uint8_t>(basePort_),
+                                                  static_cast<std::uint8_t>(basePort_ >> 8)};
   std::memcpy(r.data + field::kNetBytes, net, sizeof net);
-  writeU32(r, field::kWord940, 0x00050002);  // firmware 5.0.2
-  writeU16(r, field::kWord944, 3);           // board revision
+  writeU32(r, field::kWord940, 0x00050002); // firmware 5.0.2
+  writeU16(r, field::kWord944, 3);          // board revision
   writeU8(r, field::kByte946, 1);
 
-  const std::size_t nameLength =
-      std::min(identity_.modelName.size(), field::kModelNameSize - 1);
+  const std::size_t nameLength = std::min(identity_.modelName.size(), field::kModelNameSize - 1);
   std::memcpy(r.data + field::kModelName, identity_.modelName.data(), nameLength);
   writeU32(r, field::kSerial, identity_.serial);
   writeU32(r, field::kDeviceType, identity_.deviceType);
@@ -235,75 +249,75 @@ void ModuleCore::handleAux(ConstBytes c, MutableBytes r, std::uint64_t time) {
   std::uint32_t count = 0;
 
   switch (code) {
-    case kCmdRegistratorMode:
-      registratorPayload_.assign(c.data + kAuxPayloadOffset,
-                                 c.data + kAuxPayloadOffset + requested);
-      std::copy(registratorPayload_.begin(), registratorPayload_.end(), payload);
-      count = requested;
-      break;
-    case kCmdResetAm:
-      ++resets_;
-      uartFifo_.clear();
-      break;
-    case kCmdReadUt:
-      count = requested == 0 ? static_cast<std::uint32_t>(kAuxPayloadMax) : requested;
-      for (std::uint32_t i = 0; i < count; ++i) payload[i] = utTableByte(i);
-      break;
-    case kCmdSyncTime:
-      for (int i = 0; i < 4; ++i)
-        writeU16(r, kAuxPayloadOffset + 2 * i, static_cast<std::uint16_t>(time >> (16 * i)));
-      writeU16(r, kAuxPayloadOffset + 8, syncMode_);
-      writeU16(r, kAuxPayloadOffset + 10, syncParamA_);
-      count = 12;
-      break;
-    case kCmdSyncConfig:
-      syncMode_ = 2;
-      syncParamA_ = readU16(c, kAuxPayloadOffset);
-      syncParamB_ = readU16(c, kAuxPayloadOffset + 2);
-      writeU16(r, kAuxPayloadOffset, syncParamA_);
-      writeU16(r, kAuxPayloadOffset + 2, syncParamB_);
-      count = 4;
-      break;
-    case kCmdSyncConfigPlain:
-      syncMode_ = 1;
-      syncParamA_ = 0;
-      syncParamB_ = 0;
-      break;
-    case kCmdUartWrite: {
-      const std::uint8_t* bytes = c.data + kAuxPayloadOffset;
-      if (uartWritten_.size() + requested <= kUartLogMax)
-        uartWritten_.insert(uartWritten_.end(), bytes, bytes + requested);
-      pushUartInput(bytes, requested);  // loopback: what goes out comes back in
-      count = requested;
-      break;
+  case kCmdRegistratorMode:
+    registratorPayload_.assign(c.data + kAuxPayloadOffset, c.data + kAuxPayloadOffset + requested);
+    std::copy(registratorPayload_.begin(), registratorPayload_.end(), payload);
+    count = requested;
+    break;
+  case kCmdResetAm:
+    ++resets_;
+    uartFifo_.clear();
+    break;
+  case kCmdReadUt:
+    count = requested == 0 ? static_cast<std::uint32_t>(kAuxPayloadMax) : requested;
+    for (std::uint32_t i = 0; i < count; ++i)
+      payload[i] = utTableByte(i);
+    break;
+  case kCmdSyncTime:
+    for (int i = 0; i < 4; ++i)
+      writeU16(r, kAuxPayloadOffset + 2 * i, static_cast<std::uint16_t>(time >> (16 * i)));
+    writeU16(r, kAuxPayloadOffset + 8, syncMode_);
+    writeU16(r, kAuxPayloadOffset + 10, syncParamA_);
+    count = 12;
+    break;
+  case kCmdSyncConfig:
+    syncMode_ = 2;
+    syncParamA_ = readU16(c, kAuxPayloadOffset);
+    syncParamB_ = readU16(c, kAuxPayloadOffset + 2);
+    writeU16(r, kAuxPayloadOffset, syncParamA_);
+    writeU16(r, kAuxPayloadOffset + 2, syncParamB_);
+    count = 4;
+    break;
+  case kCmdSyncConfigPlain:
+    syncMode_ = 1;
+    syncParamA_ = 0;
+    syncParamB_ = 0;
+    break;
+  case kCmdUartWrite: {
+    const std::uint8_t* bytes = c.data + kAuxPayloadOffset;
+    if (uartWritten_.size() + requested <= kUartLogMax)
+      uartWritten_.insert(uartWritten_.end(), bytes, bytes + requested);
+    pushUartInput(bytes, requested); // loopback: what goes out comes back in
+    count = requested;
+    break;
+  }
+  case kCmdUartRead:
+  case kCmdUartReadFrom:
+    count = static_cast<std::uint32_t>(std::min<std::size_t>(requested, uartFifo_.size()));
+    for (std::uint32_t i = 0; i < count; ++i) {
+      payload[i] = uartFifo_.front();
+      uartFifo_.pop_front();
     }
-    case kCmdUartRead:
-    case kCmdUartReadFrom:
-      count = static_cast<std::uint32_t>(std::min<std::size_t>(requested, uartFifo_.size()));
-      for (std::uint32_t i = 0; i < count; ++i) {
-        payload[i] = uartFifo_.front();
-        uartFifo_.pop_front();
-      }
-      break;
-    case kCmdUartConfig:
-      uartConfigured_ = true;
-      for (std::size_t i = 0; i < uartConfig_.size(); ++i) {
-        uartConfig_[i] = readU16(c, kAuxPayloadOffset + 2 * i);
-        writeU16(r, kAuxPayloadOffset + 2 * i, uartConfig_[i]);
-      }
-      break;
-    case kCmdUartSwitch:
-      uartSwitch_ = readU32(c, kAuxPayloadOffset);
-      writeU32(r, kAuxPayloadOffset, uartSwitch_);
-      count = 4;
-      break;
-    case kCmdAsyncGate:
-      gate_ = readU16(c, kAuxPayloadOffset);
-      writeU16(r, kAuxPayloadOffset, gate_);
-      count = 2;
-      break;
-    default:
-      break;
+    break;
+  case kCmdUartConfig:
+    uartConfigured_ = true;
+    for (std::size_t i = 0; i < uartConfig_.size(); ++i) {
+      uartConfig_[i] = readU16(c, kAuxPayloadOffset + 2 * i);
+      writeU16(r, kAuxPayloadOffset + 2 * i, uartConfig_[i]);
+    }
+    break;
+  case kCmdUartSwitch:
+    uartSwitch_ = readU32(c, kAuxPayloadOffset);
+    writeU32(r, kAuxPayloadOffset, uartSwitch_);
+    count = 4;
+    break;
+  case kCmdAsyncGate:
+    gate_ = readU16(c, kAuxPayloadOffset);
+    writeU16(r, kAuxPayloadOffset, gate_);
+    count = 2;
+    break;
+  default:
+    break;
   }
   if (auxCountOverridden_) {
     auxCountOverridden_ = false;
@@ -339,4 +353,4 @@ ModuleState ModuleCore::state() const {
   return s;
 }
 
-}  // namespace modsim
+} // namespace modsim

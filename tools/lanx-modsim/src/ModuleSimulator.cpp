@@ -16,13 +16,20 @@ namespace modsim {
 
 const char* statusName(SimStatus status) {
   switch (status) {
-    case SimStatus::Ok: return "ok";
-    case SimStatus::AlreadyRunning: return "already running";
-    case SimStatus::BindFailed: return "cannot listen on the ports";
-    case SimStatus::LoopFailed: return "cannot start the event loop";
-    case SimStatus::NotRunning: return "not running";
-    case SimStatus::Timeout: return "loop thread did not answer";
-    case SimStatus::BadArgument: return "bad argument";
+  case SimStatus::Ok:
+    return "ok";
+  case SimStatus::AlreadyRunning:
+    return "already running";
+  case SimStatus::BindFailed:
+    return "cannot listen on the ports";
+  case SimStatus::LoopFailed:
+    return "cannot start the event loop";
+  case SimStatus::NotRunning:
+    return "not running";
+  case SimStatus::Timeout:
+    return "loop thread did not answer";
+  case SimStatus::BadArgument:
+    return "bad argument";
   }
   return "unknown";
 }
@@ -37,7 +44,7 @@ struct Task {
   bool finished = false;
   SimStatus status = SimStatus::Ok;
 };
-}  // namespace
+} // namespace
 
 struct ModuleSimulator::Impl {
   uv_loop_t loop{};
@@ -48,7 +55,7 @@ struct ModuleSimulator::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable finished;
   std::deque<std::shared_ptr<Task>> tasks;
-  bool accepting = false;  // calls may be queued
+  bool accepting = false; // calls may be queued
   std::uint16_t basePort = 0;
 
   static void onWake(uv_async_t* handle) { static_cast<Impl*>(handle->data)->runTasks(); }
@@ -58,7 +65,8 @@ struct ModuleSimulator::Impl {
       std::shared_ptr<Task> task;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (tasks.empty()) return;
+        if (tasks.empty())
+          return;
         task = tasks.front();
         tasks.pop_front();
         task->started = true;
@@ -92,7 +100,8 @@ struct ModuleSimulator::Impl {
     auto task = std::make_shared<Task>();
     task->work = std::move(work);
     std::unique_lock<std::mutex> lock(mutex);
-    if (!accepting) return SimStatus::NotRunning;
+    if (!accepting)
+      return SimStatus::NotRunning;
     tasks.push_back(task);
     uv_async_send(&wake);
     if (!finished.wait_for(lock, kCallTimeout, [&] { return task->finished; })) {
@@ -113,17 +122,21 @@ struct ModuleSimulator::Impl {
 
 ModuleSimulator::ModuleSimulator() : impl_(std::make_unique<Impl>()) {}
 
-ModuleSimulator::~ModuleSimulator() { stop(); }
+ModuleSimulator::~ModuleSimulator() {
+  stop();
+}
 
 SimStatus ModuleSimulator::start(const SimulatorConfig& config) {
   Impl& m = *impl_;
-  if (m.thread.joinable()) return SimStatus::AlreadyRunning;
-  if (uv_loop_init(&m.loop) != 0) return SimStatus::LoopFailed;
+  if (m.thread.joinable())
+    return SimStatus::AlreadyRunning;
+  if (uv_loop_init(&m.loop) != 0)
+    return SimStatus::LoopFailed;
   m.server = std::make_unique<SimulatorServer>(&m.loop, config);
   const SimStatus opened = m.server->open();
   if (opened != SimStatus::Ok || uv_async_init(&m.loop, &m.wake, Impl::onWake) != 0) {
     m.server->close();
-    uv_run(&m.loop, UV_RUN_DEFAULT);  // lets the closed handles go
+    uv_run(&m.loop, UV_RUN_DEFAULT); // lets the closed handles go
     m.server.reset();
     uv_loop_close(&m.loop);
     return opened != SimStatus::Ok ? opened : SimStatus::LoopFailed;
@@ -148,13 +161,14 @@ SimStatus ModuleSimulator::start(const SimulatorConfig& config) {
 
 void ModuleSimulator::stop() {
   Impl& m = *impl_;
-  if (!m.thread.joinable()) return;
+  if (!m.thread.joinable())
+    return;
   const auto shutdown = [&m] {
     {
       std::lock_guard<std::mutex> lock(m.mutex);
       m.accepting = false;
     }
-    m.abandonQueued();  // calls queued behind the shutdown never run
+    m.abandonQueued(); // calls queued behind the shutdown never run
     m.server->close();
     uv_close(reinterpret_cast<uv_handle_t*>(&m.wake), nullptr);
   };
@@ -248,6 +262,10 @@ SimStatus ModuleSimulator::setPacketLimit(std::uint64_t packets) {
   return impl_->call([&] { impl_->server->setPacketLimit(packets); });
 }
 
+SimStatus ModuleSimulator::setDacRate(std::uint32_t blocksPerSecond) {
+  return impl_->call([&] { impl_->server->setDacRate(blocksPerSecond); });
+}
+
 SimulatorStats ModuleSimulator::stats() const {
   SimulatorStats s;
   impl_->call([&] { s = impl_->server->stats(); });
@@ -273,7 +291,8 @@ std::vector<ReceivedCommand> ModuleSimulator::commandsWithCode(std::uint32_t cod
   std::vector<ReceivedCommand> out;
   impl_->call([&] {
     for (const auto& c : impl_->server->commands())
-      if (c.code == code) out.push_back(c);
+      if (c.code == code)
+        out.push_back(c);
   });
   return out;
 }
@@ -307,10 +326,12 @@ bool ModuleSimulator::waitUntil(const std::function<bool(const SimulatorStats&)>
                                 int timeoutMs) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (done(stats())) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (done(stats()))
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
-}  // namespace modsim
+} // namespace modsim

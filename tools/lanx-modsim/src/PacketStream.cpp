@@ -26,7 +26,7 @@ const std::vector<std::uint8_t>& sequenceBytes() {
   return bytes;
 }
 
-}  // namespace
+} // namespace
 
 void PacketStream::start(std::uint16_t wordsPerPacket, std::uint16_t channels) {
   running_ = true;
@@ -47,7 +47,8 @@ void PacketStream::apply(std::uint16_t wordsPerPacket, std::uint16_t channels) {
 }
 
 void PacketStream::stop() {
-  if (!running_) return;
+  if (!running_)
+    return;
   running_ = false;
   record(StreamEvent::Kind::Stop, 0, static_cast<std::int64_t>(written_));
 }
@@ -83,8 +84,10 @@ void PacketStream::applyDueFaults() {
 }
 
 void PacketStream::writeNext(MutableBytes packet) {
-  if (packet.size < kUnitBytes) return;
-  if (!pending_.empty()) applyDueFaults();
+  if (packet.size < kUnitBytes)
+    return;
+  if (!pending_.empty())
+    applyDueFaults();
   // Locals, not members, in the loops: byte stores may alias any member.
   std::uint8_t* p = packet.data;
   const std::size_t words = words_;
@@ -113,11 +116,14 @@ void PacketStream::writeEndPacket(MutableBytes packet) {
   std::fill(packet.data, packet.data + std::min(packet.size, kUnitBytes), std::uint8_t{0});
 }
 
-void PacketStream::noteEndPacket() { record(StreamEvent::Kind::EndPacket, 0, 0); }
+void PacketStream::noteEndPacket() {
+  record(StreamEvent::Kind::EndPacket, 0, 0);
+}
 
 void PacketStream::record(StreamEvent::Kind kind, std::uint64_t counter, std::int64_t amount) {
-  if (events_.size() == kEventCapacity) events_.pop_front();
+  if (events_.size() == kEventCapacity)
+    events_.pop_front();
   events_.push_back(StreamEvent{kind, index_, counter, amount});
 }
 
-}  // namespace modsim
+} // namespace modsim

@@ -39,6 +39,7 @@ class SimulatorServer {
   void setEndPacketEnabled(bool enabled) { endPacketEnabled_ = enabled; }
   void setPacketRate(std::uint32_t pps);
   void setPacketLimit(std::uint64_t packets);
+  void setDacRate(std::uint32_t blocksPerSecond);
 
   SimulatorStats stats() const;
   const std::deque<ReceivedCommand>& commands() const { return commands_; }
@@ -62,6 +63,7 @@ class SimulatorServer {
   static void onReplyTimer(uv_timer_t* timer);
   static void onRateTimer(uv_timer_t* timer);
   static void onEndPacketTimer(uv_timer_t* timer);
+  static void onDacTimer(uv_timer_t* timer);
 
   void accept(Channel channel, uv_stream_t* listener);
   void closeConnection(Connection* conn);
@@ -69,6 +71,8 @@ class SimulatorServer {
   void received(Connection* conn, const std::uint8_t* data, std::size_t size);
   void handleCommand(const std::uint8_t* unit);
   void handleDacBlock(const std::uint8_t* unit);
+  void consumeDacBlock(const std::uint8_t* unit);
+  void drainDac();
   bool write(Connection* conn, std::vector<std::uint8_t> bytes, int kind);
   void sendGreeting(Connection* conn);
   void queueReply(const CommandOutcome& outcome, bool endsStream);
@@ -94,6 +98,7 @@ class SimulatorServer {
   uv_timer_t replyTimer_{};
   uv_timer_t rateTimer_{};
   uv_timer_t endPacketTimer_{};
+  uv_timer_t dacTimer_{};
 
   std::array<std::uint32_t, kChannelCount> greetingLength_{};
   bool silent_ = false;
@@ -109,10 +114,18 @@ class SimulatorServer {
   std::uint64_t rateBase_ = 0;
   int streamWritesInFlight_ = 0;
   bool dacRunning_ = false;
+  // DAC played out at a set rate: blocks wait here, and reading pauses while
+  // enough wait, so the host feels the pace through TCP.
+  std::uint32_t dacBlocksPerSecond_ = 0;
+  std::uint64_t dacRateStartNs_ = 0;
+  std::uint64_t dacRateBase_ = 0;
+  std::uint64_t dacConsumed_ = 0;
+  std::deque<DacBlock> dacBacklog_;
+  bool dacReadingPaused_ = false;
 
   std::deque<ReceivedCommand> commands_;
   std::deque<DacBlock> dacBlocks_;
   SimulatorStats stats_;
 };
 
-}  // namespace modsim
+} // namespace modsim

@@ -21,14 +21,17 @@ int remainingMs(std::chrono::steady_clock::time_point deadline) {
       deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
-}  // namespace
+} // namespace
 
-LoopbackClient::~LoopbackClient() { close(); }
+LoopbackClient::~LoopbackClient() {
+  close();
+}
 
 bool LoopbackClient::connect(std::uint16_t port) {
   close();
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return false;
+  if (fd_ < 0)
+    return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
@@ -41,22 +44,27 @@ bool LoopbackClient::connect(std::uint16_t port) {
 }
 
 void LoopbackClient::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
   fd_ = -1;
 }
 
 std::optional<std::vector<std::uint8_t>> LoopbackClient::read(std::size_t n, int timeoutMs) {
-  if (fd_ < 0) return std::nullopt;
+  if (fd_ < 0)
+    return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::vector<std::uint8_t> out(n);
   std::size_t got = 0;
   while (got < n) {
     pollfd p{fd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, remainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return std::nullopt;
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      return std::nullopt;
     const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
-    if (r <= 0) return std::nullopt;
+    if (r <= 0)
+      return std::nullopt;
     got += static_cast<std::size_t>(r);
   }
   return out;
@@ -64,7 +72,8 @@ std::optional<std::vector<std::uint8_t>> LoopbackClient::read(std::size_t n, int
 
 std::optional<Unit> LoopbackClient::readUnit(int timeoutMs) {
   auto bytes = read(kUnitBytes, timeoutMs);
-  if (!bytes) return std::nullopt;
+  if (!bytes)
+    return std::nullopt;
   Unit unit;
   std::memcpy(unit.data(), bytes->data(), kUnitBytes);
   return unit;
@@ -72,28 +81,35 @@ std::optional<Unit> LoopbackClient::readUnit(int timeoutMs) {
 
 std::optional<std::vector<std::uint8_t>> LoopbackClient::readGreeting(int timeoutMs) {
   auto length = read(4, timeoutMs);
-  if (!length) return std::nullopt;
+  if (!length)
+    return std::nullopt;
   const std::uint32_t n = readU32(ConstBytes{length->data(), length->size()}, 0);
-  if (n > (1u << 20)) return std::nullopt;
+  if (n > (1u << 20))
+    return std::nullopt;
   return read(n, timeoutMs);
 }
 
 bool LoopbackClient::waitClosed(int timeoutMs) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0)
+    return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::uint8_t sink[4096];
   for (;;) {
     pollfd p{fd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, remainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      return false;
     const ssize_t r = ::recv(fd_, sink, sizeof sink, 0);
-    if (r <= 0) return true;  // end of stream or reset
+    if (r <= 0)
+      return true; // end of stream or reset
   }
 }
 
 bool LoopbackClient::quietFor(int timeoutMs) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0)
+    return false;
   pollfd p{fd_, POLLIN, 0};
   return ::poll(&p, 1, timeoutMs) == 0;
 }
@@ -102,8 +118,10 @@ bool LoopbackClient::send(const std::uint8_t* bytes, std::size_t n) {
   std::size_t sent = 0;
   while (sent < n) {
     const ssize_t r = ::send(fd_, bytes + sent, n - sent, MSG_NOSIGNAL);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      return false;
     sent += static_cast<std::size_t>(r);
   }
   return true;
@@ -115,7 +133,9 @@ bool LoopbackClient::sendCommand(const Block& block) {
   return send(unit.data(), unit.size());
 }
 
-Block statusCommand() { return Block{}; }
+Block statusCommand() {
+  return Block{};
+}
 
 Block parameterCommand(std::uint16_t adcAction, std::uint16_t dacAction,
                        std::uint16_t wordsPerPacket, std::uint32_t adcMask) {
@@ -131,7 +151,8 @@ Block parameterCommand(std::uint16_t adcAction, std::uint16_t dacAction,
   return b;
 }
 
-Block auxCommand(std::uint32_t code, std::uint32_t count, const std::vector<std::uint8_t>& payload) {
+Block auxCommand(std::uint32_t code, std::uint32_t count,
+                 const std::vector<std::uint8_t>& payload) {
   Block b{};
   MutableBytes m{b.data(), b.size()};
   writeU32(m, 0, code);
@@ -142,4 +163,4 @@ Block auxCommand(std::uint32_t code, std::uint32_t count, const std::vector<std:
   return b;
 }
 
-}  // namespace modsim::test
+} // namespace modsim::test

@@ -51,4 +51,4 @@ Block parameterCommand(std::uint16_t adcAction, std::uint16_t dacAction,
 Block auxCommand(std::uint32_t code, std::uint32_t count,
                  const std::vector<std::uint8_t>& payload = {});
 
-}  // namespace modsim::test
+} // namespace modsim::test

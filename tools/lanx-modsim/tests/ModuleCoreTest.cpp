@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "LoopbackClient.h"
@@ -22,7 +23,9 @@ CommandOutcome run(ModuleCore& core, const Block& block, std::uint64_t time = 0)
   return core.handle(ConstBytes{unit.data(), unit.size()}, time);
 }
 
-ConstBytes replyOf(const CommandOutcome& o) { return ConstBytes{o.reply.data(), kBlockBytes}; }
+ConstBytes replyOf(const CommandOutcome& o) {
+  return ConstBytes{o.reply.data(), kBlockBytes};
+}
 
 std::string textAt(ConstBytes b, std::size_t offset) {
   return std::string(reinterpret_cast<const char*>(b.data + offset));
@@ -68,7 +71,8 @@ TEST(ModuleCore, StatusReplyCarriesWhatTheDriverParses) {
   EXPECT_EQ(readU32(r, field::kModuleTimeHigh), 0xAu);
   EXPECT_EQ(readU16(r, field::kNetBytes + 18), 40000);
   // The second half of the reply unit is zero.
-  for (std::size_t i = kBlockBytes; i < kUnitBytes; ++i) ASSERT_EQ(o.reply[i], 0) << i;
+  for (std::size_t i = kBlockBytes; i < kUnitBytes; ++i)
+    ASSERT_EQ(o.reply[i], 0) << i;
 }
 
 TEST(ModuleCore, IdentityFollowsTheConfiguration) {
@@ -128,7 +132,8 @@ TEST(ModuleCore, ParameterValuesAreCheckedAndClamped) {
   EXPECT_FALSE(bad.parametersApplied);
   EXPECT_EQ(core.adcWordsPerPacket(), 240);
 
-  EXPECT_EQ(readU16(replyOf(run(core, parameterCommand(0, 0, 600))), field::kAdcWordsPerPacket), 504);
+  EXPECT_EQ(readU16(replyOf(run(core, parameterCommand(0, 0, 600))), field::kAdcWordsPerPacket),
+            504);
   EXPECT_EQ(readU16(replyOf(run(core, parameterCommand(0, 0, 0))), field::kAdcWordsPerPacket), 2);
 }
 
@@ -222,12 +227,14 @@ TEST(ModuleCore, AuxiliaryFunctionsStoreAndReport) {
   run(core, auxCommand(kCmdSyncConfig, 4, {2, 0, 8, 0}));
   const CommandOutcome time = run(core, auxCommand(kCmdSyncTime, 0), 0x0001000200030004ull);
   EXPECT_EQ(readU32(replyOf(time), 4), 12u);
-  const std::uint16_t words[6] = {4, 3, 2, 1, 2, 2};  // clock, mode, parameter A
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(readU16(replyOf(time), 8 + 2 * i), words[i]) << i;
+  const std::uint16_t words[6] = {4, 3, 2, 1, 2, 2}; // clock, mode, parameter A
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(readU16(replyOf(time), 8 + 2 * i), words[i]) << i;
   run(core, auxCommand(kCmdSyncConfigPlain, 0));
   const CommandOutcome ut = run(core, auxCommand(kCmdReadUt, 16));
   ASSERT_EQ(readU32(replyOf(ut), 4), 16u);
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(ut.reply[8 + i], ModuleCore::utTableByte(i));
+  for (std::size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(ut.reply[8 + i], ModuleCore::utTableByte(i));
   const CommandOutcome reg = run(core, auxCommand(kCmdRegistratorMode, 3, {1, 2, 3}));
   EXPECT_EQ(readU32(replyOf(reg), 4), 3u);
   core.pushUartInput(reinterpret_cast<const std::uint8_t*>("xy"), 2);
@@ -239,8 +246,35 @@ TEST(ModuleCore, AuxiliaryFunctionsStoreAndReport) {
   EXPECT_EQ(s.syncMode, 1);
   EXPECT_EQ(s.registratorPayload, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(s.resets, 1u);
-  EXPECT_EQ(s.uartPending, 0u);  // a reset empties the UART
+  EXPECT_EQ(s.uartPending, 0u); // a reset empties the UART
 }
 
-}  // namespace
-}  // namespace modsim
+// Whatever a host sends, the module answers with one well-formed reply unit.
+TEST(ModuleCore, AnyCommandBytesGetAReply) {
+  ModuleCore core{ModuleIdentity{}};
+  std::mt19937 random(20261222);
+  const std::uint32_t codes[] = {0,     1,     2,     3,     18,    0x208, 0x298, 0x300, 0x301,
+                                 0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x308, 0x309};
+  for (int i = 0; i < 5000; ++i) {
+    std::array<std::uint8_t, kUnitBytes> unit;
+    for (auto& b : unit)
+      b = static_cast<std::uint8_t>(random());
+    // Mostly known codes with random fields, some random codes.
+    if (i % 4 != 0)
+      writeU32(MutableBytes{unit.data(), unit.size()}, 0, codes[random() % std::size(codes)]);
+    const CommandOutcome o = core.handle(ConstBytes{unit.data(), unit.size()}, 0);
+    const std::uint16_t status = readU16(replyOf(o), 0);
+    ASSERT_LE(status, kStatusUnknownCode) << i;
+    for (std::size_t b = kBlockBytes; b < kUnitBytes; ++b)
+      ASSERT_EQ(o.reply[b], 0) << i;
+    if (o.code >= kCmdRegistratorMode && o.code <= kCmdAsyncGate && status == kStatusOk) {
+      ASSERT_LE(readU32(replyOf(o), 4), kAuxPayloadMax) << i;
+    }
+  }
+  EXPECT_LE(core.state().uartPending, ModuleCore::kUartFifoMax);
+  EXPECT_GE(core.adcWordsPerPacket(), 2);
+  EXPECT_LE(core.adcWordsPerPacket(), kAdcWordsMax);
+}
+
+} // namespace
+} // namespace modsim

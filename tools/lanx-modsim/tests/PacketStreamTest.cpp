@@ -37,8 +37,10 @@ TEST(PacketStream, CountersAdvanceByTwoAndSamplesFollowTheSequence) {
     const Packet p = next(s);
     ASSERT_EQ(counterOf(p), 2 * n + 1) << n;
     for (std::size_t w = 0; w < 240; ++w)
-      ASSERT_EQ(static_cast<std::uint16_t>(sampleOf(p, w)), (n * 240 + w) & 0xFFFF) << n << ' ' << w;
-    for (std::size_t b = 480; b < kPacketCounterOffset; ++b) ASSERT_EQ(p[b], 0) << b;
+      ASSERT_EQ(static_cast<std::uint16_t>(sampleOf(p, w)), (n * 240 + w) & 0xFFFF)
+          << n << ' ' << w;
+    for (std::size_t b = 480; b < kPacketCounterOffset; ++b)
+      ASSERT_EQ(p[b], 0) << b;
   }
   EXPECT_EQ(s.packetsWritten(), 300u);
   EXPECT_EQ(s.lastCounter(), 599u);
@@ -54,7 +56,8 @@ TEST(PacketStream, GapLosesPacketsAndTheirSamples) {
   s.scheduleGap(5, 10);
   std::uint64_t expectedIndex = 0;
   for (int i = 0; i < 20; ++i) {
-    if (i == 10) expectedIndex += 5;
+    if (i == 10)
+      expectedIndex += 5;
     const Packet p = next(s);
     ASSERT_EQ(counterOf(p), 2 * expectedIndex + 1) << i;
     ASSERT_EQ(static_cast<std::uint16_t>(sampleOf(p, 0)), (expectedIndex * 100) & 0xFFFF) << i;
@@ -72,7 +75,7 @@ TEST(PacketStream, JumpOffsetsEveryLaterCounter) {
   PacketStream s;
   s.start(240, 1);
   s.scheduleJump(300, 40);
-  s.scheduleJump(5);  // due at once
+  s.scheduleJump(5); // due at once
   for (std::uint64_t n = 0; n < 60; ++n) {
     const Packet p = next(s);
     const std::uint64_t offset = 5 + (n >= 40 ? 300 : 0);
@@ -106,7 +109,8 @@ TEST(PacketStream, EndPacketIsAllZero) {
   Packet p;
   p.fill(0xFF);
   PacketStream::writeEndPacket(MutableBytes{p.data(), p.size()});
-  for (std::uint8_t b : p) ASSERT_EQ(b, 0);
+  for (std::uint8_t b : p)
+    ASSERT_EQ(b, 0);
 }
 
 TEST(PacketSignal, SineIsInterleavedPerChannel) {
@@ -129,5 +133,5 @@ TEST(PacketSignal, SineIsInterleavedPerChannel) {
   EXPECT_EQ(signalSample(constant, 12345, 3), -5);
 }
 
-}  // namespace
-}  // namespace modsim
+} // namespace
+} // namespace modsim

@@ -11,11 +11,39 @@ namespace {
 TEST(ProgramOptions, CommandLineFillsTheConfiguration) {
   ProgramOptions o;
   std::string error;
-  ASSERT_TRUE(parseCommandLine({"--port", "41000", "--type", "7", "--serial", "0x1234", "--greeting",
-                                "3000", "--adc-channels", "6", "--model", "QM745", "--units", "1",
-                                "--signal", "sine", "--amplitude", "1000", "--period", "50",
-                                "--rate", "2000", "--limit", "1000000", "--reply-delay", "20",
-                                "--end-packet-delay", "0", "--fault", "gap=5@100", "--fault",
+  ASSERT_TRUE(parseCommandLine({"--port",
+                                "41000",
+                                "--type",
+                                "7",
+                                "--serial",
+                                "0x1234",
+                                "--greeting",
+                                "3000",
+                                "--adc-channels",
+                                "6",
+                                "--model",
+                                "QM745",
+                                "--units",
+                                "1",
+                                "--signal",
+                                "sine",
+                                "--amplitude",
+                                "1000",
+                                "--period",
+                                "50",
+                                "--rate",
+                                "2000",
+                                "--dac-rate",
+                                "300",
+                                "--limit",
+                                "1000000",
+                                "--reply-delay",
+                                "20",
+                                "--end-packet-delay",
+                                "0",
+                                "--fault",
+                                "gap=5@100",
+                                "--fault",
                                 "silent"},
                                &o, &error))
       << error;
@@ -32,6 +60,7 @@ TEST(ProgramOptions, CommandLineFillsTheConfiguration) {
   EXPECT_EQ(c.signal.periodSamples, 50.0);
   EXPECT_EQ(c.packetsPerSecond, 2000u);
   EXPECT_EQ(c.packetLimit, 1000000u);
+  EXPECT_EQ(c.dacBlocksPerSecond, 300u);
   EXPECT_EQ(c.replyDelayMs, 20u);
   EXPECT_EQ(c.endPacketDelayMs, 0u);
   ASSERT_EQ(o.faults.size(), 2u);
@@ -45,9 +74,11 @@ TEST(ProgramOptions, CommandLineFillsTheConfiguration) {
 
 TEST(ProgramOptions, BadCommandLinesAreRejected) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--port", "65534"}, {"--port", "-1"}, {"--port", "12ab"}, {"--port"},
-      {"--adc-channels", "0"}, {"--signal", "square"}, {"--fault", "gap=0"},
-      {"--model", "a-name-that-is-far-too-long-for-the-module"}, {"--frobnicate", "1"}, {"stray"}};
+      {"--port", "65534"},     {"--port", "-1"},
+      {"--port", "12ab"},      {"--port"},
+      {"--adc-channels", "0"}, {"--signal", "square"},
+      {"--fault", "gap=0"},    {"--model", "a-name-that-is-far-too-long-for-the-module"},
+      {"--frobnicate", "1"},   {"stray"}};
   for (const auto& args : bad) {
     ProgramOptions o;
     std::string error;
@@ -81,6 +112,7 @@ TEST(ProgramOptions, ControlLines) {
       {"refuse", K::Refuse, 1, 0, false, kAllChannels},
       {"end-packet off", K::EndPacket, 0, 0, false, kAllChannels},
       {"rate 0", K::Rate, 0, 0, false, kAllChannels},
+      {"dac-rate 500", K::DacRate, 500, 0, false, kAllChannels},
       {"quit\r\n", K::Quit, 0, 0, false, kAllChannels},
   };
   for (const Case& c : cases) {
@@ -102,11 +134,11 @@ TEST(ProgramOptions, ControlLines) {
   EXPECT_EQ(signal->signal.kind, SignalKind::Constant);
   EXPECT_EQ(signal->signal.constant, -12);
 
-  for (const char* bad : {"", "gap", "gap x", "gap 5@", "drop nowhere", "silent maybe",
-                          "slow -1", "signal square", "frobnicate"}) {
+  for (const char* bad : {"", "gap", "gap x", "gap 5@", "drop nowhere", "silent maybe", "slow -1",
+                          "signal square", "frobnicate"}) {
     EXPECT_FALSE(parseControl(bad, &error).has_value()) << bad;
   }
 }
 
-}  // namespace
-}  // namespace modsim
+} // namespace
+} // namespace modsim

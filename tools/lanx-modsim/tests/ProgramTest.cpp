@@ -29,14 +29,16 @@ class Program {
  public:
   explicit Program(std::vector<std::string> args) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+      return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     args.insert(args.begin(), LANX_MODSIM_PROGRAM);
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, LANX_MODSIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
       pid_ = -1;
@@ -49,7 +51,8 @@ class Program {
 
   ~Program() {
     closeInput();
-    if (out_ >= 0) ::close(out_);
+    if (out_ >= 0)
+      ::close(out_);
     if (pid_ > 0 && exitCode_ == kRunning) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -65,7 +68,8 @@ class Program {
   }
 
   void closeInput() {
-    if (in_ >= 0) ::close(in_);
+    if (in_ >= 0)
+      ::close(in_);
     in_ = -1;
   }
 
@@ -80,12 +84,15 @@ class Program {
         return line;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now()).count();
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
       pollfd p{out_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+        return std::nullopt;
       char chunk[512];
       const ssize_t n = ::read(out_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
+      if (n <= 0)
+        return std::nullopt;
       buffer_.append(chunk, static_cast<std::size_t>(n));
     }
   }
@@ -115,7 +122,8 @@ class Program {
 
 std::uint16_t commandPortOf(const std::string& banner) {
   const auto at = banner.find("command=");
-  if (at == std::string::npos) return 0;
+  if (at == std::string::npos)
+    return 0;
   return static_cast<std::uint16_t>(std::stoul(banner.substr(at + 8)));
 }
 
@@ -190,5 +198,5 @@ TEST(Program, BadOptionsAndBusyPortsFail) {
   EXPECT_EQ(second.waitExit(kWaitMs), 1);
 }
 
-}  // namespace
-}  // namespace modsim
+} // namespace
+} // namespace modsim

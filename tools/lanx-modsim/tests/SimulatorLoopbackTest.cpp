@@ -35,7 +35,8 @@ std::uint32_t u32Of(const Unit& u, std::size_t offset) {
 }
 bool allZero(const Unit& u) {
   for (std::uint8_t b : u)
-    if (b != 0) return false;
+    if (b != 0)
+      return false;
   return true;
 }
 
@@ -53,9 +54,9 @@ class SimulatorLoopback : public ::testing::Test {
       ASSERT_TRUE(clients[i]->connect(sim.port(static_cast<Channel>(i)))) << i;
       ASSERT_TRUE(clients[i]->readGreeting(kWaitMs).has_value()) << i;
     }
-    ASSERT_TRUE(sim.waitUntil([](const SimulatorStats& s) {
-      return s.connected[0] && s.connected[1] && s.connected[2];
-    }, kWaitMs));
+    ASSERT_TRUE(sim.waitUntil(
+        [](const SimulatorStats& s) { return s.connected[0] && s.connected[1] && s.connected[2]; },
+        kWaitMs));
   }
 
   Unit exchange(const Block& block) {
@@ -70,8 +71,10 @@ class SimulatorLoopback : public ::testing::Test {
   int readUntilEndPacket(std::uint64_t* lastCounter, int maxUnits = 200000) {
     for (int n = 0; n < maxUnits; ++n) {
       auto unit = data.readUnit(kWaitMs);
-      if (!unit) return -1;
-      if (allZero(*unit)) return n;
+      if (!unit)
+        return -1;
+      if (allZero(*unit))
+        return n;
       *lastCounter = counterOf(*unit);
     }
     return -1;
@@ -108,6 +111,11 @@ TEST_F(SimulatorLoopback, ListensOnThreeConsecutivePortsAndGreetsOnEach) {
   EXPECT_FALSE(sim.running());
   EXPECT_EQ(sim.setSilent(true), SimStatus::NotRunning);
   EXPECT_TRUE(cmd.waitClosed(kWaitMs));
+
+  // The same object starts again.
+  ASSERT_EQ(sim.start(SimulatorConfig{}), SimStatus::Ok);
+  ASSERT_TRUE(cmd.connect(sim.basePort()));
+  EXPECT_EQ(cmd.readGreeting(kWaitMs).value_or(std::vector<std::uint8_t>{}).size(), 16u);
 }
 
 TEST_F(SimulatorLoopback, ZeroLengthGreetingGoesStraightToCommands) {
@@ -182,7 +190,8 @@ TEST_F(SimulatorLoopback, StreamsCountedPacketsAndEndsWithAZeroPacket) {
   ASSERT_GE(before, 0);
   EXPECT_EQ(last % 2, 1u);
   EXPECT_TRUE(data.quietFor(100));
-  ASSERT_TRUE(sim.waitUntil([](const SimulatorStats& s) { return s.endPacketsSent == 1; }, kWaitMs));
+  ASSERT_TRUE(
+      sim.waitUntil([](const SimulatorStats& s) { return s.endPacketsSent == 1; }, kWaitMs));
   const SimulatorStats s = sim.stats();
   EXPECT_FALSE(s.adcRunning);
   EXPECT_EQ(s.lastCounter, last);
@@ -201,8 +210,9 @@ TEST_F(SimulatorLoopback, PacketLimitAndApplyWhileRunning) {
   start(config);
   connectAll();
   exchange(parameterCommand(kActionStart, kActionNone, 240));
-  for (int n = 0; n < 50; ++n) ASSERT_TRUE(data.readUnit(kWaitMs).has_value()) << n;
-  EXPECT_TRUE(data.quietFor(100));  // the limit holds the stream
+  for (int n = 0; n < 50; ++n)
+    ASSERT_TRUE(data.readUnit(kWaitMs).has_value()) << n;
+  EXPECT_TRUE(data.quietFor(100)); // the limit holds the stream
   ASSERT_EQ(sim.setPacketLimit(60), SimStatus::Ok);
   exchange(parameterCommand(kActionApply, kActionNone, 10));
   std::uint64_t counter = 0;
@@ -228,7 +238,8 @@ TEST_F(SimulatorLoopback, CounterGapAndJumpReachTheWire) {
   exchange(parameterCommand(kActionStart, kActionNone, 240));
   std::uint64_t index = 0;
   for (int n = 0; n < 100; ++n) {
-    if (n == 50) index += 5;
+    if (n == 50)
+      index += 5;
     auto packet = data.readUnit(kWaitMs);
     ASSERT_TRUE(packet.has_value()) << n;
     const std::uint64_t jump = n >= 80 ? 300 : 0;
@@ -252,7 +263,8 @@ TEST_F(SimulatorLoopback, RateLimitHoldsThePace) {
   const auto t0 = std::chrono::steady_clock::now();
   exchange(parameterCommand(kActionStart, kActionNone, 240));
   constexpr int kPackets = 30;
-  for (int n = 0; n < kPackets; ++n) ASSERT_TRUE(data.readUnit(kWaitMs).has_value()) << n;
+  for (int n = 0; n < kPackets; ++n)
+    ASSERT_TRUE(data.readUnit(kWaitMs).has_value()) << n;
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   // Paced: never more than the rate allows over the time that passed (the
@@ -285,7 +297,8 @@ TEST_F(SimulatorLoopback, SilenceWithholdsRepliesAndGreetings) {
   ASSERT_EQ(sim.setSilent(true), SimStatus::Ok);
   ASSERT_TRUE(cmd.sendCommand(statusCommand()));
   EXPECT_TRUE(cmd.quietFor(200));
-  EXPECT_TRUE(sim.waitUntil([](const SimulatorStats& s) { return s.repliesWithheld == 1; }, kWaitMs));
+  EXPECT_TRUE(
+      sim.waitUntil([](const SimulatorStats& s) { return s.repliesWithheld == 1; }, kWaitMs));
   LoopbackClient late;
   ASSERT_TRUE(late.connect(sim.port(Channel::Dac)));
   EXPECT_TRUE(late.quietFor(200));
@@ -377,21 +390,53 @@ TEST_F(SimulatorLoopback, ConsumesDacBlocks) {
   std::vector<Unit> sent(3);
   for (std::size_t b = 0; b < sent.size(); ++b) {
     for (std::size_t w = 0; w < 500; ++w)
-      writeU16(MutableBytes{sent[b].data(), sent[b].size()}, 2 * w, static_cast<std::uint16_t>(b * 500 + w));
+      writeU16(MutableBytes{sent[b].data(), sent[b].size()}, 2 * w,
+               static_cast<std::uint16_t>(b * 500 + w));
   }
   // Split across writes: the module assembles whole 1024-byte blocks.
   ASSERT_TRUE(dac.send(sent[0].data(), 700));
   ASSERT_TRUE(dac.send(sent[0].data() + 700, 324));
   ASSERT_TRUE(dac.send(sent[1].data(), kUnitBytes));
   ASSERT_TRUE(dac.send(sent[2].data(), kUnitBytes));
-  ASSERT_TRUE(sim.waitUntil([](const SimulatorStats& s) { return s.dacBlocksReceived == 4; }, kWaitMs));
+  ASSERT_TRUE(
+      sim.waitUntil([](const SimulatorStats& s) { return s.dacBlocksReceived == 4; }, kWaitMs));
   const auto blocks = sim.dacBlocks();
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[0][0], 0x42);
-  for (std::size_t b = 0; b < sent.size(); ++b) EXPECT_EQ(blocks[b + 1], sent[b]) << b;
+  for (std::size_t b = 0; b < sent.size(); ++b)
+    EXPECT_EQ(blocks[b + 1], sent[b]) << b;
   EXPECT_EQ(sim.stats().dacBlocksWhileStopped, 1u);
   exchange(parameterCommand(kActionNone, kActionStop));
   EXPECT_FALSE(sim.stats().dacRunning);
+}
+
+TEST_F(SimulatorLoopback, DacRateHoldsBlocksBack) {
+  SimulatorConfig config;
+  config.dacBlocksPerSecond = 200;
+  start(config);
+  connectAll();
+  const auto t0 = std::chrono::steady_clock::now();
+  constexpr int kBlocks = 60; // more than the module holds before it stops reading
+  for (int b = 0; b < kBlocks; ++b) {
+    Unit block{};
+    writeU32(MutableBytes{block.data(), block.size()}, 0, static_cast<std::uint32_t>(b));
+    ASSERT_TRUE(dac.send(block.data(), block.size()));
+  }
+  ASSERT_TRUE(sim.waitUntil([](const SimulatorStats& s) { return s.dacBlocksReceived == kBlocks; },
+                            kWaitMs));
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LE(kBlocks, static_cast<int>(200 * elapsed) + 1);
+  const auto blocks = sim.dacBlocks();
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kBlocks));
+  for (int b = 0; b < kBlocks; ++b)
+    EXPECT_EQ(readU32(ConstBytes{blocks[b].data(), kUnitBytes}, 0), static_cast<std::uint32_t>(b));
+  // Back to full speed.
+  ASSERT_EQ(sim.setDacRate(0), SimStatus::Ok);
+  Unit last{};
+  ASSERT_TRUE(dac.send(last.data(), last.size()));
+  EXPECT_TRUE(sim.waitUntil(
+      [](const SimulatorStats& s) { return s.dacBlocksReceived == kBlocks + 1; }, kWaitMs));
 }
 
 TEST_F(SimulatorLoopback, AuxiliaryCommandsAndDigitalIo) {
@@ -420,5 +465,5 @@ TEST_F(SimulatorLoopback, AuxiliaryCommandsAndDigitalIo) {
   EXPECT_EQ(sim.moduleState().digitalOutputs, 0x18u);
 }
 
-}  // namespace
-}  // namespace modsim
+} // namespace
+} // namespace modsim

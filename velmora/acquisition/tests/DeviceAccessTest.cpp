@@ -396,3 +396,18 @@ TEST_F(DeviceAccess, APanelChangeReachesTheModuleOnTheNextSupervisionTick) {
   EXPECT_NEAR(w.geometry.windowSeconds, 0.0115f, 0.0115f * 0.2f);
   EXPECT_TRUE(State(0) & KXSIM_STATE_RUNNING);
 }
+
+TEST_F(DeviceAccess, ClickingRunStopsAndStartsAgain) {
+  Configure("devices=0");
+  ScopeWindow w;
+  ASSERT_TRUE(w.Start());
+  ASSERT_TRUE(w.run.Click()); // released: stop
+  EXPECT_EQ(w.settings.running, 0);
+  EXPECT_FALSE(ui.TimerActive(w, CDeviceAccess::kSupervisionTimerId));
+  EXPECT_EQ(State(0) & KXSIM_STATE_RUNNING, 0);
+  ASSERT_TRUE(w.run.Click()); // pressed: start again
+  EXPECT_EQ(w.settings.running, 1);
+  EXPECT_TRUE(ui.TimerActive(w, CDeviceAccess::kSupervisionTimerId));
+  EXPECT_TRUE(State(0) & KXSIM_STATE_RUNNING);
+  EXPECT_TRUE(w.shown.empty());
+}

@@ -12,23 +12,23 @@ namespace modsim_bench {
 
 struct PlainReaderOptions {
   std::uint16_t basePort = 0;
-  std::uint64_t packets = 1000000;  // stop after this many
+  std::uint64_t packets = 1000000; // stop after this many
   std::uint16_t wordsPerPacket = 240;
-  int timeoutMs = 120000;  // for the whole run
+  int timeoutMs = 120000; // for the whole run
 };
 
 struct PlainReaderResult {
   bool ok = false;
   std::string error;
-  std::uint64_t packets = 0;     // received
-  std::uint64_t lost = 0;        // packets missing by the counters
-  std::uint64_t outOfOrder = 0;  // counters that went backwards
-  double seconds = 0;            // first packet to last
-  double cpuSeconds = 0;         // of the reader's thread over the same span
+  std::uint64_t packets = 0;    // received
+  std::uint64_t lost = 0;       // packets missing by the counters
+  std::uint64_t outOfOrder = 0; // counters that went backwards
+  double seconds = 0;           // first packet to last
+  double cpuSeconds = 0;        // of the reader's thread over the same span
   double packetsPerSecond = 0;
   double cpuNsPerPacket = 0;
 };
 
 PlainReaderResult readPlainStream(const PlainReaderOptions& options);
 
-}  // namespace modsim_bench
+} // namespace modsim_bench

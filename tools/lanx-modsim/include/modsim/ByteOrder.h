@@ -30,12 +30,14 @@ inline std::uint8_t readU8(ConstBytes b, std::size_t off) {
 }
 
 inline std::uint16_t readU16(ConstBytes b, std::size_t off) {
-  if (!fits(b.size, off, 2)) return 0;
+  if (!fits(b.size, off, 2))
+    return 0;
   return static_cast<std::uint16_t>(b.data[off] | (b.data[off + 1] << 8));
 }
 
 inline std::uint32_t readU32(ConstBytes b, std::size_t off) {
-  if (!fits(b.size, off, 4)) return 0;
+  if (!fits(b.size, off, 4))
+    return 0;
   return static_cast<std::uint32_t>(b.data[off]) |
          (static_cast<std::uint32_t>(b.data[off + 1]) << 8) |
          (static_cast<std::uint32_t>(b.data[off + 2]) << 16) |
@@ -43,7 +45,8 @@ inline std::uint32_t readU32(ConstBytes b, std::size_t off) {
 }
 
 inline std::uint64_t readU64(ConstBytes b, std::size_t off) {
-  if (!fits(b.size, off, 8)) return 0;
+  if (!fits(b.size, off, 8))
+    return 0;
   return static_cast<std::uint64_t>(readU32(b, off)) |
          (static_cast<std::uint64_t>(readU32(b, off + 4)) << 32);
 }
@@ -56,23 +59,29 @@ inline float readF32(ConstBytes b, std::size_t off) {
 }
 
 inline void writeU8(MutableBytes b, std::size_t off, std::uint8_t v) {
-  if (fits(b.size, off, 1)) b.data[off] = v;
+  if (fits(b.size, off, 1))
+    b.data[off] = v;
 }
 
 inline void writeU16(MutableBytes b, std::size_t off, std::uint16_t v) {
-  if (!fits(b.size, off, 2)) return;
+  if (!fits(b.size, off, 2))
+    return;
   b.data[off] = static_cast<std::uint8_t>(v);
   b.data[off + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 inline void writeU32(MutableBytes b, std::size_t off, std::uint32_t v) {
-  if (!fits(b.size, off, 4)) return;
-  for (int i = 0; i < 4; ++i) b.data[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  if (!fits(b.size, off, 4))
+    return;
+  for (int i = 0; i < 4; ++i)
+    b.data[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 inline void writeU64(MutableBytes b, std::size_t off, std::uint64_t v) {
-  if (!fits(b.size, off, 8)) return;
-  for (int i = 0; i < 8; ++i) b.data[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  if (!fits(b.size, off, 8))
+    return;
+  for (int i = 0; i < 8; ++i)
+    b.data[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 inline std::uint32_t f32Bits(float value) {
@@ -81,6 +90,8 @@ inline std::uint32_t f32Bits(float value) {
   return bits;
 }
 
-inline void writeF32(MutableBytes b, std::size_t off, float v) { writeU32(b, off, f32Bits(v)); }
+inline void writeF32(MutableBytes b, std::size_t off, float v) {
+  writeU32(b, off, f32Bits(v));
+}
 
-}  // namespace modsim
+} // namespace modsim

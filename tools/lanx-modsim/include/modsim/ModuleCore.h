@@ -17,9 +17,9 @@ namespace modsim {
 
 struct CommandOutcome {
   std::array<std::uint8_t, kUnitBytes> reply{};
-  std::uint32_t code = 0;    // as received (u32 at 0)
-  std::uint16_t status = 0;  // u16 at 0 of the reply
-  bool parametersApplied = false;  // an accepted CMD_SET_PARAMETERS
+  std::uint32_t code = 0;         // as received (u32 at 0)
+  std::uint16_t status = 0;       // u16 at 0 of the reply
+  bool parametersApplied = false; // an accepted CMD_SET_PARAMETERS
   std::uint16_t adcAction = kActionNone;
   std::uint16_t dacAction = kActionNone;
 };
@@ -35,12 +35,12 @@ struct ModuleState {
   std::uint16_t adcActiveCount = 0;
   std::uint16_t adcWordsPerPacket = 0;
   std::uint16_t dacWordsPerBlock = 0;
-  std::uint32_t parameterCommands = 0;  // accepted CMD_SET_PARAMETERS
+  std::uint32_t parameterCommands = 0; // accepted CMD_SET_PARAMETERS
   bool uartConfigured = false;
-  std::array<std::uint16_t, 6> uartConfig{};  // the six u16 at 8..19 of 0x306
+  std::array<std::uint16_t, 6> uartConfig{}; // the six u16 at 8..19 of 0x306
   std::uint32_t uartSwitch = 0;
-  std::size_t uartPending = 0;  // loopback bytes not yet read back
-  std::uint16_t syncMode = 0;   // 1 plain (0x303), 2 configured (0x302)
+  std::size_t uartPending = 0; // loopback bytes not yet read back
+  std::uint16_t syncMode = 0;  // 1 plain (0x303), 2 configured (0x302)
   std::uint16_t syncParamA = 0;
   std::uint16_t syncParamB = 0;
   std::uint16_t gate = 0;
@@ -70,7 +70,7 @@ class ModuleCore {
   // The bytes of the UT table returned by 0x300 (byte i of the table).
   static std::uint8_t utTableByte(std::size_t i);
   static constexpr std::size_t kUartFifoMax = 65536;
-  static constexpr std::size_t kUartLogMax = 1u << 20;  // bytes kept for read-back
+  static constexpr std::size_t kUartLogMax = 1u << 20; // bytes kept for read-back
 
  private:
   void fillStateReply(MutableBytes reply, ConstBytes command, std::uint64_t time) const;
@@ -79,7 +79,7 @@ class ModuleCore {
 
   ModuleIdentity identity_;
   std::uint16_t basePort_ = 0;
-  std::array<std::uint8_t, kBlockBytes> params_{};  // last accepted settings
+  std::array<std::uint8_t, kBlockBytes> params_{}; // last accepted settings
   std::uint32_t parameterCommands_ = 0;
   std::uint32_t digitalInputs_ = 0;
   std::uint32_t refuseCount_ = 0;
@@ -100,4 +100,4 @@ class ModuleCore {
 // times 2^(i mod 4).
 void fillDefaultRangeWords(ModuleIdentity& identity);
 
-}  // namespace modsim
+} // namespace modsim

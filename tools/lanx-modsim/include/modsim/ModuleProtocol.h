@@ -11,7 +11,7 @@ namespace modsim {
 
 constexpr std::size_t kUnitBytes = 1024;
 constexpr std::size_t kBlockBytes = 512;
-constexpr std::uint32_t kDriverGreetingMax = 2048;  // the driver closes above this
+constexpr std::uint32_t kDriverGreetingMax = 2048; // the driver closes above this
 constexpr std::uint32_t kOversizeGreeting = 3000;
 
 enum class Channel : int { Command = 0, Data = 1, Dac = 2 };
@@ -50,7 +50,7 @@ constexpr std::uint16_t kActionStop = 0xFFFF;
 // the rest.
 constexpr std::uint16_t kStatusOk = 0;
 constexpr std::uint16_t kStatusRefused = 1;      // injected refusal
-constexpr std::uint16_t kStatusBadParameter = 2;  // channel mask beyond the channels
+constexpr std::uint16_t kStatusBadParameter = 2; // channel mask beyond the channels
 constexpr std::uint16_t kStatusUnknownCode = 3;
 
 // ADC packet: samples from 0, packet counter u64 at 1016.
@@ -60,7 +60,7 @@ constexpr std::uint16_t kDacWordsMax = 512;
 
 // Field offsets inside the 512-byte command and reply blocks.
 namespace field {
-constexpr std::size_t kCode = 0;       // command code / reply status
+constexpr std::size_t kCode = 0; // command code / reply status
 constexpr std::size_t kAdcAction = 4;
 constexpr std::size_t kDacAction = 6;
 constexpr std::size_t kIdWordA = 8;
@@ -74,12 +74,12 @@ constexpr std::size_t kAdcMaskB = 28;
 constexpr std::size_t kAdcWord20 = 32;
 constexpr std::size_t kAdcActiveCount = 36;
 constexpr std::size_t kDacActive = 38;
-constexpr std::size_t kChannelCodes = 40;      // u16[16]
-constexpr std::size_t kHostWords = 72;         // u32[2] from the host, echoed
-constexpr std::size_t kReplyWords = 72;        // 72..99 in a reply
-constexpr std::size_t kChannelCodes2 = 104;    // u16[16]
-constexpr std::size_t kDacCodes = 168;         // u16[4]
-constexpr std::size_t kModuleTimeLow = 176;    // module clock, 100 ns units
+constexpr std::size_t kChannelCodes = 40;   // u16[16]
+constexpr std::size_t kHostWords = 72;      // u32[2] from the host, echoed
+constexpr std::size_t kReplyWords = 72;     // 72..99 in a reply
+constexpr std::size_t kChannelCodes2 = 104; // u16[16]
+constexpr std::size_t kDacCodes = 168;      // u16[4]
+constexpr std::size_t kModuleTimeLow = 176; // module clock, 100 ns units
 constexpr std::size_t kModuleTimeHigh = 180;
 constexpr std::size_t kFlags = 184;
 constexpr std::size_t kSyncLow = 186;
@@ -94,24 +94,24 @@ constexpr std::size_t kAuxMode = 224;
 constexpr std::size_t kAuxParamA = 226;
 constexpr std::size_t kAuxParamB = 228;
 constexpr std::size_t kWord914 = 234;
-constexpr std::size_t kNetBytes = 236;         // 24 bytes
+constexpr std::size_t kNetBytes = 236; // 24 bytes
 constexpr std::size_t kNetBytesSize = 24;
 constexpr std::size_t kWord940 = 260;
 constexpr std::size_t kWord944 = 264;
 constexpr std::size_t kByte946 = 266;
-constexpr std::size_t kModelName = 268;        // NUL-terminated, up to 31 characters
+constexpr std::size_t kModelName = 268; // NUL-terminated, up to 31 characters
 constexpr std::size_t kModelNameSize = 32;
 constexpr std::size_t kSerial = 300;
 constexpr std::size_t kDeviceType = 304;
 constexpr std::size_t kWord1116 = 312;
 constexpr std::size_t kOutputEnable = 316;
-constexpr std::size_t kAdcScale = 320;         // f32
-constexpr std::size_t kDacScale = 328;         // f32
-constexpr std::size_t kAdcRangeWords = 336;    // u32[32]
-constexpr std::size_t kDacRangeWords = 464;    // u32[4]
-constexpr std::size_t kHostStampLow = 480;     // host stamp, echoed
+constexpr std::size_t kAdcScale = 320;      // f32
+constexpr std::size_t kDacScale = 328;      // f32
+constexpr std::size_t kAdcRangeWords = 336; // u32[32]
+constexpr std::size_t kDacRangeWords = 464; // u32[4]
+constexpr std::size_t kHostStampLow = 480;  // host stamp, echoed
 constexpr std::size_t kHostStampHigh = 484;
 constexpr std::size_t kUnitCount = 504;
-}  // namespace field
+} // namespace field
 
-}  // namespace modsim
+} // namespace modsim

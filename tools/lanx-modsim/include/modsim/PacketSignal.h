@@ -13,4 +13,4 @@ namespace modsim {
 std::int16_t signalSample(const SignalConfig& signal, std::uint64_t sampleIndex,
                           std::uint16_t channels);
 
-}  // namespace modsim
+} // namespace modsim

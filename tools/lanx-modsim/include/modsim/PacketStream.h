@@ -17,9 +17,9 @@ namespace modsim {
 struct StreamEvent {
   enum class Kind { Start, Apply, Gap, Jump, Stop, EndPacket };
   Kind kind = Kind::Start;
-  std::uint64_t packetIndex = 0;  // sequence index of the packet it concerns
-  std::uint64_t counter = 0;      // that packet's counter (0 for stop/end)
-  std::int64_t amount = 0;        // packets skipped, counter offset, words
+  std::uint64_t packetIndex = 0; // sequence index of the packet it concerns
+  std::uint64_t counter = 0;     // that packet's counter (0 for stop/end)
+  std::int64_t amount = 0;       // packets skipped, counter offset, words
 };
 
 class PacketStream {
@@ -50,7 +50,7 @@ class PacketStream {
   std::uint16_t wordsPerPacket() const { return words_; }
   std::uint16_t channels() const { return channels_; }
   std::uint64_t nextIndex() const { return index_; }
-  std::uint64_t packetsWritten() const { return written_; }  // this stream
+  std::uint64_t packetsWritten() const { return written_; } // this stream
   std::uint64_t lastCounter() const { return lastCounter_; }
   std::uint64_t counterOf(std::uint64_t index) const;
   std::vector<StreamEvent> events() const { return {events_.begin(), events_.end()}; }
@@ -77,4 +77,4 @@ class PacketStream {
   std::deque<StreamEvent> events_;
 };
 
-}  // namespace modsim
+} // namespace modsim
