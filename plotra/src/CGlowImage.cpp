@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace plotra {
 
@@ -36,23 +37,10 @@ uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlow
   return palette.Entry(static_cast<int>(50.f * v));
 }
 
-void CGlowImage::SetDisplaySize(int width, int height) {
-  if (canvas_.empty()) {
-    canvas_.assign(kCanvasPixels, kTransparent);
-    frameImage_.assign(kCanvasPixels, kTransparent);
-    packedColours_.assign(kCanvasPixels, 0u);
-    packedFloats_.assign(kCanvasPixels, 0.f);
-    bucketPos_.assign(kCanvasPixels, -1);
-    pixelStamps_.assign(kCanvasPixels, 0u);
-    bucketOf_.assign(kCanvasPixels, 0);
-    statistics_.Allocate(kCanvasPixels);
-  }
-  displayWidth_ = std::max(width, 0);
-  displayHeight_ = std::max(height, 0);
-  const size_t n = static_cast<size_t>(displayWidth_) * static_cast<size_t>(displayHeight_);
-  resampled_.assign(n, 0.f);
-  displayImage_.assign(n, kTransparent);
-
+bool CGlowImage::SetDisplaySize(int width, int height) {
+  const int w = std::max(width, 0);
+  const int h = std::max(height, 0);
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   // Where each canvas column and row lands under nearest-neighbour resize.
   auto spans = [](int dstLength, double factor, int srcLength) {
     std::vector<Span> s(static_cast<size_t>(srcLength), Span{0, 0});
@@ -63,9 +51,42 @@ void CGlowImage::SetDisplaySize(int width, int height) {
     }
     return s;
   };
-  columnSpans_ = spans(displayWidth_, XFactor(), kCanvasWidth);
-  rowSpans_ = spans(displayHeight_, YFactor(), kCanvasHeight);
+  try {
+    std::vector<float> resampled(n, 0.f);
+    std::vector<GlColor> display(n, kTransparent);
+    const double xf = static_cast<float>(w) / static_cast<float>(kCanvasWidth);
+    const double yf = static_cast<float>(h) / static_cast<float>(kCanvasHeight);
+    std::vector<Span> columns = spans(w, xf, kCanvasWidth);
+    std::vector<Span> rows = spans(h, yf, kCanvasHeight);
+    if (canvas_.empty()) {
+      std::vector<GlColor> canvas(kCanvasPixels, kTransparent), frame(kCanvasPixels, kTransparent);
+      std::vector<uint32_t> packedColours(kCanvasPixels, 0u), stamps(kCanvasPixels, 0u);
+      std::vector<float> packedFloats(kCanvasPixels, 0.f);
+      std::vector<int> bucketPos(kCanvasPixels, -1), framePixels(kCanvasPixels + 1, 0);
+      std::vector<uint16_t> bucketOf(kCanvasPixels, 0);
+      CHitStatistics statistics;
+      statistics.Allocate(kCanvasPixels);
+      canvas_.swap(canvas);
+      frameImage_.swap(frame);
+      packedColours_.swap(packedColours);
+      pixelStamps_.swap(stamps);
+      packedFloats_.swap(packedFloats);
+      bucketPos_.swap(bucketPos);
+      framePixels_.swap(framePixels);  // room for one entry per pixel and a spare
+      bucketOf_.swap(bucketOf);
+      statistics_ = std::move(statistics);
+    }
+    resampled_.swap(resampled);
+    displayImage_.swap(display);
+    columnSpans_.swap(columns);
+    rowSpans_.swap(rows);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  displayWidth_ = w;
+  displayHeight_ = h;
   displayStale_ = true;
+  return true;
 }
 
 void CGlowImage::Reset() {
@@ -82,6 +103,7 @@ void CGlowImage::Reset() {
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     std::fill(displayImage_.begin(), displayImage_.end(), kTransparent);
+    analogPackValid_ = false;
   }
   displayStale_ = true;
 }
@@ -89,28 +111,41 @@ void CGlowImage::Reset() {
 void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
   if (canvas_.empty()) return;
   const GlColor pen = penColour_;
-  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) { canvas_[static_cast<size_t>(p)] = pen; });
+  analogPixels_.clear();
+  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) {
+    canvas_[static_cast<size_t>(p)] = pen;
+    analogPixels_.push_back(p);
+  });
 
-  for (int p = 0; p < kCanvasPixels; ++p)
-    packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  // packedFloats mirrors the canvas; only the pixels just drawn can differ,
+  // unless something else wrote it since the last full packing.
+  if (analogPackValid_) {
+    for (int p : analogPixels_)
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  } else {
+    for (int p = 0; p < kCanvasPixels; ++p)
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+    analogPackValid_ = true;
+  }
   if (displayWidth_ == 0 || displayHeight_ == 0) return;
   const int interpolation =
       (displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight) ? ipp::InterLinear : ipp::InterNN;
   ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
                       {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
                       {displayWidth_, displayHeight_}, XFactor(), YFactor(), interpolation);
+  // Red + green + blue is 0 exactly when the low three bytes are.
   for (size_t d = 0; d < displayImage_.size(); ++d) {
-    const uint32_t v = static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu;
-    if (((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu)) == 0) displayImage_[d].a = 0.f;
+    if ((static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu) == 0) displayImage_[d].a = 0.f;
     else displayImage_[d] = pen;
   }
 }
 
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   if (frameImage_.empty()) return;
+  analogPackValid_ = false;  // packedFloats now carries palette colours
   // The frame image holds the latest frame only: clear what the last one lit.
-  for (int p : framePixels_) frameImage_[static_cast<size_t>(p)] = kTransparent;
-  framePixels_.clear();
+  for (size_t i = 0; i < framePixelCount_; ++i) frameImage_[static_cast<size_t>(framePixels_[i])] = kTransparent;
+  framePixelCount_ = 0;
   const GlColor pen = penColour_;
   // The pen is never transparent black (its alpha is fixed), so a pixel is
   // lit once it is set; a stamp per pixel tells the first setting of a frame.
@@ -121,20 +156,24 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   const uint32_t stamp = frameStamp_;
   GlColor* image = frameImage_.data();
   uint32_t* stamps = pixelStamps_.data();
-  const bool visiblePen = !pen.IsTransparentBlack();
+  // Every pixel is listed once per frame, without a branch on repeats.
+  int* listed = framePixels_.data();
+  size_t count = 0;
   Rasterise(xy, pointCount, zeroLevel_, [&](int p) {
     image[p] = pen;
-    if (stamps[p] != stamp && visiblePen) {
-      stamps[p] = stamp;
-      framePixels_.push_back(p);
-    }
+    const uint32_t previous = stamps[p];
+    stamps[p] = stamp;
+    listed[count] = p;
+    count += previous != stamp ? 1 : 0;
   });
+  // A transparent pen lights nothing, so nothing is counted.
+  framePixelCount_ = pen.IsTransparentBlack() ? 0 : count;
 
   // Count the lit pixels into the current slot.
-  for (int p : framePixels_) {
+  for (size_t i = 0; i < framePixelCount_; ++i) {
+    const int p = framePixels_[i];
     statistics_.CountHit(p);
     Place(p, statistics_.Total(p));
-    dirtyPixels_.push_back(p);
   }
   statistics_.FinishFrame([this](int p) {
     Place(p, statistics_.Total(p));
@@ -145,17 +184,22 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   // A pixel needs new colour when its total changed or when its total now
   // maps to another colour; all others keep theirs, as a full pass would.
   const int frames = statistics_.FramesInSlot();
-  for (uint32_t t = 0; t < hitColours_.size(); ++t) hitColours_[t] = ColourForHits(t, frames, palette_);
-  for (size_t t = 0; t < buckets_.size(); ++t)
-    if (!previousColoursValid_ || hitColours_[t] != previousColours_[t])
+  if (!coloursBuilt_) BuildHitColours();
+  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
+  if (coloursShownFor_ < 0) {
+    for (const auto& bucket : buckets_)
+      for (int p : bucket) Recolour(p);
+  } else if (coloursShownFor_ != frames) {
+    for (uint16_t t : ChangedTotals(coloursShownFor_, frames))
       for (int p : buckets_[t]) Recolour(p);
+  }
+  coloursShownFor_ = frames;
+  for (size_t i = 0; i < framePixelCount_; ++i) Recolour(framePixels_[i]);  // totals changed by this frame
   for (int p : dirtyPixels_) Recolour(p);
   dirtyPixels_.clear();
   // Total 0 means colour 0: such pixels need no tracking any more.
   for (int p : buckets_[0]) bucketPos_[static_cast<size_t>(p)] = -1;
   buckets_[0].clear();
-  previousColours_ = hitColours_;
-  previousColoursValid_ = true;
 
   if (displayStale_) RebuildDigitalDisplay();
   else UpdateChangedDisplayPixels();
@@ -178,9 +222,32 @@ void CGlowImage::Place(int pixel, uint16_t total) {
   to.push_back(pixel);
 }
 
+void CGlowImage::BuildHitColours() {
+  palette_.Build();
+  for (int f = 0; f < CHitStatistics::kFramesPerSlot; ++f) {
+    auto& table = coloursByFrames_[static_cast<size_t>(f)];
+    table.resize(CHitStatistics::kMaxTotal + 1);
+    for (uint32_t t = 0; t < table.size(); ++t) table[t] = ColourForHits(t, f, palette_);
+  }
+  for (int from = 0; from < CHitStatistics::kFramesPerSlot; ++from) {
+    for (int to = 0; to < CHitStatistics::kFramesPerSlot; ++to) {
+      auto& changed = changedTotals_[static_cast<size_t>(from * CHitStatistics::kFramesPerSlot + to)];
+      changed.clear();
+      for (uint32_t t = 0; t <= static_cast<uint32_t>(CHitStatistics::kMaxTotal); ++t)
+        if (coloursByFrames_[static_cast<size_t>(from)][t] != coloursByFrames_[static_cast<size_t>(to)][t])
+          changed.push_back(static_cast<uint16_t>(t));
+    }
+  }
+  coloursBuilt_ = true;
+}
+
+const std::vector<uint16_t>& CGlowImage::ChangedTotals(int fromFrames, int toFrames) const {
+  return changedTotals_[static_cast<size_t>(fromFrames * CHitStatistics::kFramesPerSlot + toFrames)];
+}
+
 void CGlowImage::Recolour(int pixel) {
   const size_t p = static_cast<size_t>(pixel);
-  const uint32_t packed = hitColours_[statistics_.Total(pixel)];
+  const uint32_t packed = (*hitColours_)[statistics_.Total(pixel)];
   if (packed != packedColours_[p]) {
     packedColours_[p] = packed;
     packedFloats_[p] = static_cast<float>(packed);
