@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace plotra::testing {
@@ -98,6 +99,7 @@ struct AlignCase {
   int32_t align;
   const char* name;
 };
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class TextAlignTest : public RenderPixelTest, public ::testing::WithParamInterface<AlignCase> {};
 
