@@ -23,7 +23,9 @@ class DeviceLink {
   // link answers through DeviceSession::CompleteCurrent or a NOTE_REPLY.
   virtual void Serve(uint8_t type, const Message& m) = 0;
   // Tears the link down from LINK_OPEN, LINK_CONNECTING or LINK_INITIALISING;
-  // calls DeviceSession::LinkTornDown once every handle has closed.
+  // calls DeviceSession::LinkTornDown once every handle has closed and the
+  // rings are released. If the session is LINK_LOST when that returns (an
+  // open link broke), the link starts its reconnect delay.
   virtual void TearDown() = 0;
   // Close at the owner role's end while LINK_LOST: stop the reconnect delay.
   virtual void StopReconnect() = 0;

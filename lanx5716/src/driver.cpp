@@ -57,14 +57,13 @@ void Driver::LoopThreadMain(void* arg) { static_cast<Driver*>(arg)->RunLoop(); }
 
 void Driver::RunLoop() {
   uv_loop_init(&loop_);
-  loopStop_ = new uv_async_t;
-  uv_async_init(&loop_, loopStop_, [](uv_async_t* a) { uv_stop(a->loop); });
+  uv_async_init(&loop_, &loopStop_, [](uv_async_t* a) { uv_stop(a->loop); });
   poller_ = new uv_idle_t;
   uv_idle_init(&loop_, poller_);
   poller_->data = this;
   client_.Init();
   if (!stop_.IsSet()) uv_run(&loop_, UV_RUN_DEFAULT);
-  CloseAndDelete(loopStop_);
+  uv_close(reinterpret_cast<uv_handle_t*>(&loopStop_), nullptr);  // part of the Driver, never freed
   CloseAndDelete(poller_);
   client_.Shutdown();
   uv_loop_close(&loop_);  // busy handles are left to the end of the process
@@ -75,7 +74,7 @@ void Driver::Shutdown() {
   if (!started_.load()) return;
   stop_.Set();
   if (loopRunning_.load()) {
-    if (initDone_.IsSet()) uv_async_send(loopStop_);
+    if (initDone_.IsSet()) uv_async_send(&loopStop_);
     uv_thread_join(&loopThread_);
     loopRunning_ = false;
   }

@@ -55,7 +55,7 @@ class Driver {
   DriverConfig config_;
   ObjectNames names_;
   uv_loop_t loop_{};
-  uv_async_t* loopStop_ = nullptr;
+  uv_async_t loopStop_{};
   uv_idle_t* poller_ = nullptr;
   uint64_t pollUntil_ = 0;
   uv_thread_t loopThread_{};

@@ -169,9 +169,9 @@ void IpcClient::LostOwner() {
   state_ = kDetached;
   reader_.reset();
   if (devices_) {
+    // Every device reads closed before any waiting caller learns of the loss.
     for (int i = 0; i < kDeviceCount; ++i) {
       ClientDevice& d = devices_[i];
-      driver_.CompleteRequest(d, LANX_ERR_FAILED);
       {
         std::lock_guard<std::mutex> lock(d.stateLock);
         d.linkState = LANX_LINK_CLOSED;
@@ -179,6 +179,7 @@ void IpcClient::LostOwner() {
       }
       d.ClearReplies();
     }
+    for (int i = 0; i < kDeviceCount; ++i) driver_.CompleteRequest(devices_[i], LANX_ERR_FAILED);
   }
   driver_.Server().Attaching() = false;
   if (!initDoneSet_) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,7 @@ class OwnerProcess : public ::testing::Test {
   }
   void TearDown() override {
     testing::g_instantLinkHangs = false;
+    testing::g_instantLinkDelayMs = 0;
     while (Driver::Get().Device(kDev)->openCount.load() > 0) LanxClose_5716(kDev, 1000);
   }
   Block blk;
@@ -332,6 +334,25 @@ TEST_F(OwnerProcess, AuxiliaryCommandsMoveParametersAndResults) {
   ASSERT_EQ(LanxWriteUART_5716(kDev, 0, blk.p()), 0);
   EXPECT_EQ(blk.b.U32(blk::kBufferSize), 504u);  // the echoed count
   EXPECT_EQ(LanxSwitchUART_5716(kDev, 0, nullptr), LANX_ERR_FAILED);
+}
+
+TEST_F(OwnerProcess, LateAnswerNeverWritesIntoTheMemoryOfACallThatTimedOut) {
+  testing::g_instantLinkDelayMs = 2500;
+  auto block = std::make_unique<Block>();
+  std::memset(block->b.bytes, 0xEE, kBlockSize);
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 100, block->p()), LANX_ERR_TIMEOUT);
+  // The answer arrives well after the call gave up; it still counts
+  // as a completion (nothing else completed meanwhile) but the block stays.
+  ClientDevice& dev = *Driver::Get().Device(kDev);
+  const uint32_t counter = dev.completionCounter.load();
+  for (int i = 0; i < 600 && dev.completionCounter.load() == counter; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(dev.completionCounter.load(), counter);
+  for (size_t i = 0; i < kBlockSize; ++i) ASSERT_EQ(block->b.bytes[i], 0xEE) << i;
+  testing::g_instantLinkDelayMs = 0;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 0, block->p()), 0);
+  EXPECT_EQ(block->b.U16(blk::kAdcChannelCount), 2);
 }
 
 TEST_F(OwnerProcess, UnansweredRequestTimesOutAfterItsTimeoutPlusASecond) {

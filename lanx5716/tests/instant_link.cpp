@@ -8,6 +8,7 @@ namespace lanx {
 namespace testing {
 
 std::atomic<bool> g_instantLinkHangs{false};
+std::atomic<int> g_instantLinkDelayMs{0};
 
 void MakeStatusReply(uint8_t r[512], uint16_t channels, uint32_t type) {
   std::memset(r, 0, 512);
@@ -44,6 +45,18 @@ class InstantLink final : public DeviceLink {
   void Serve(uint8_t type, const Message& m) override {
     s_.operation = 1;
     if (g_instantLinkHangs.load()) return;  // the module never answers
+    const int delay = g_instantLinkDelayMs.load();
+    if (delay > 0) {
+      delayedType_ = type;
+      delayed_ = m;
+      Later([](InstantLink* self) { self->Answer(self->delayedType_, self->delayed_); },
+            static_cast<uint64_t>(delay));
+      return;
+    }
+    Answer(type, m);
+  }
+
+  void Answer(uint8_t type, const Message& m) {
     DeviceInfoBlock& info = s_.info;
     switch (type) {
       case REQ_PUT_INFO: {
@@ -111,12 +124,12 @@ class InstantLink final : public DeviceLink {
 
  private:
   using Step = void (*)(InstantLink*);
-  void Later(Step step) {
+  void Later(Step step, uint64_t delayMs = 0) {
     step_ = step;
     uv_timer_start(timer_, [](uv_timer_t* t) {
       auto* self = static_cast<InstantLink*>(t->data);
       self->step_(self);
-    }, 0, 0);
+    }, delayMs, 0);
   }
 
   void Opened() {
@@ -138,6 +151,8 @@ class InstantLink final : public DeviceLink {
   DeviceSession& s_;
   uv_timer_t* timer_ = nullptr;
   Step step_ = nullptr;
+  uint8_t delayedType_ = 0;
+  Message delayed_;
 };
 
 }  // namespace

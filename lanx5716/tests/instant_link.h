@@ -12,6 +12,8 @@ namespace testing {
 
 // While set, module requests are taken but never answered.
 extern std::atomic<bool> g_instantLinkHangs;
+// While above 0, module requests are answered after this many milliseconds.
+extern std::atomic<int> g_instantLinkDelayMs;
 
 std::unique_ptr<DeviceLink> MakeInstantLink(DeviceSession& session);
 

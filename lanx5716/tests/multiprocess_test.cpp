@@ -92,6 +92,19 @@ TEST(ProcessSharing, KilledOwnerFailsPendingRequestsAndTheNextOpenTakesOver) {
   EXPECT_EQ(c.Call("ready 3"), "1");
 }
 
+TEST(ProcessSharing, OwnerGivingUpItsLastDeviceHandsTheRoleOver) {
+  const std::string ns = UniqueNamespace("end");
+  PeerProcess a(ns, "instant"), b(ns, "instant");
+  ASSERT_EQ(a.Call(kOpen0), "0");
+  ASSERT_EQ(b.Call("open 0"), "0");
+  ASSERT_EQ(a.Call("close 0"), "0");
+  EXPECT_TRUE(Eventually(a, "role", "0"));
+  EXPECT_TRUE(Eventually(b, "ready 0", "1"));
+  EXPECT_TRUE(Eventually(b, kOpen0, "0"));  // the role is free: b takes it
+  EXPECT_EQ(b.Call("role"), "2");
+  EXPECT_TRUE(Eventually(a, "ready 0", "0"));  // a attaches to b
+}
+
 TEST(ProcessSharing, CommandLockQueuesAnotherProcessesRequest) {
   const std::string ns = UniqueNamespace("lock");
   PeerProcess owner(ns, "instant"), b(ns, "instant"), c(ns, "instant");
@@ -231,6 +244,38 @@ TEST(PipeFraming, AttachedProcessReassemblesAndDropsTheOwnerOnBadLengths) {
     ASSERT_GE(fd, 0);
     SendAll(fd, FakeOwner::Snapshot(0), 100000);  // merged into one write
     EXPECT_TRUE(Eventually(p, "ready 0", "0")) << bad;
+  }
+  close(fd);
+}
+
+TEST(PipeFraming, AttachedProcessFollowsStateNotesByTheRules) {
+  const std::string ns = UniqueNamespace("state");
+  FakeOwner owner(ns);
+  PeerProcess p(ns, "tcp");
+  ASSERT_EQ(p.Call("async s ready 0"), "started");
+  const int fd = owner.Accept(5000);
+  ASSERT_GE(fd, 0);
+  SendAll(fd, FakeOwner::Snapshot(0), 4096);
+  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+  const uint8_t ip[4] = {10, 1, 2, 3};
+  struct Step {
+    int note;
+    const char* expected;  // readyext after the note
+  };
+  // LINK_LOST only replaces LINK_OPEN; LINK_CONNECTING does not replace LINK_LOST.
+  const Step steps[] = {{4, "4 10.1.2.3 7000"}, {2, "4 10.1.2.3 7000"}, {0, "0 10.1.2.3 7000"},
+                        {1, "1 0.0.0.0 0"},     {4, "1 0.0.0.0 0"},     {3, "3 10.1.2.3 7000"},
+                        {4, "3 10.1.2.3 7000"}, {14, "14 10.1.2.3 7000"}};
+  int marker = 100;
+  for (const Step& st : steps) {
+    const Message m = MakeState(0, st.note, WireAddress::FromIpv4(ip, 7000));
+    SendAll(fd, m.bytes, m.bytes.size());
+    // Notes are handled in order: once device 5 shows the marker, the note
+    // for device 0 has been handled too.
+    const Message mark = MakeState(5, ++marker, WireAddress::FromIpv4(ip, 1));
+    SendAll(fd, mark.bytes, mark.bytes.size());
+    ASSERT_TRUE(Eventually(p, "ready 5", std::to_string(marker)));
+    EXPECT_EQ(p.Call("readyext 0"), st.expected) << "note " << st.note;
   }
   close(fd);
 }

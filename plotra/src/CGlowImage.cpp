@@ -44,6 +44,7 @@ void CGlowImage::SetDisplaySize(int width, int height) {
     packedFloats_.assign(kCanvasPixels, 0.f);
     bucketPos_.assign(kCanvasPixels, -1);
     pixelStamps_.assign(kCanvasPixels, 0u);
+    framePixels_.assign(kCanvasPixels + 1, 0);  // room for one entry per pixel and a spare
     bucketOf_.assign(kCanvasPixels, 0);
     statistics_.Allocate(kCanvasPixels);
   }
@@ -109,8 +110,8 @@ void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   if (frameImage_.empty()) return;
   // The frame image holds the latest frame only: clear what the last one lit.
-  for (int p : framePixels_) frameImage_[static_cast<size_t>(p)] = kTransparent;
-  framePixels_.clear();
+  for (size_t i = 0; i < framePixelCount_; ++i) frameImage_[static_cast<size_t>(framePixels_[i])] = kTransparent;
+  framePixelCount_ = 0;
   const GlColor pen = penColour_;
   // The pen is never transparent black (its alpha is fixed), so a pixel is
   // lit once it is set; a stamp per pixel tells the first setting of a frame.
@@ -121,20 +122,24 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   const uint32_t stamp = frameStamp_;
   GlColor* image = frameImage_.data();
   uint32_t* stamps = pixelStamps_.data();
-  const bool visiblePen = !pen.IsTransparentBlack();
+  // Every pixel is listed once per frame, without a branch on repeats.
+  int* listed = framePixels_.data();
+  size_t count = 0;
   Rasterise(xy, pointCount, zeroLevel_, [&](int p) {
     image[p] = pen;
-    if (stamps[p] != stamp && visiblePen) {
-      stamps[p] = stamp;
-      framePixels_.push_back(p);
-    }
+    const uint32_t previous = stamps[p];
+    stamps[p] = stamp;
+    listed[count] = p;
+    count += previous != stamp ? 1 : 0;
   });
+  // A transparent pen lights nothing, so nothing is counted.
+  framePixelCount_ = pen.IsTransparentBlack() ? 0 : count;
 
   // Count the lit pixels into the current slot.
-  for (int p : framePixels_) {
+  for (size_t i = 0; i < framePixelCount_; ++i) {
+    const int p = framePixels_[i];
     statistics_.CountHit(p);
     Place(p, statistics_.Total(p));
-    dirtyPixels_.push_back(p);
   }
   statistics_.FinishFrame([this](int p) {
     Place(p, statistics_.Total(p));
@@ -145,17 +150,22 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   // A pixel needs new colour when its total changed or when its total now
   // maps to another colour; all others keep theirs, as a full pass would.
   const int frames = statistics_.FramesInSlot();
-  for (uint32_t t = 0; t < hitColours_.size(); ++t) hitColours_[t] = ColourForHits(t, frames, palette_);
-  for (size_t t = 0; t < buckets_.size(); ++t)
-    if (!previousColoursValid_ || hitColours_[t] != previousColours_[t])
+  if (!coloursBuilt_) BuildHitColours();
+  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
+  if (coloursShownFor_ < 0) {
+    for (const auto& bucket : buckets_)
+      for (int p : bucket) Recolour(p);
+  } else if (coloursShownFor_ != frames) {
+    for (uint16_t t : ChangedTotals(coloursShownFor_, frames))
       for (int p : buckets_[t]) Recolour(p);
+  }
+  coloursShownFor_ = frames;
+  for (size_t i = 0; i < framePixelCount_; ++i) Recolour(framePixels_[i]);  // totals changed by this frame
   for (int p : dirtyPixels_) Recolour(p);
   dirtyPixels_.clear();
   // Total 0 means colour 0: such pixels need no tracking any more.
   for (int p : buckets_[0]) bucketPos_[static_cast<size_t>(p)] = -1;
   buckets_[0].clear();
-  previousColours_ = hitColours_;
-  previousColoursValid_ = true;
 
   if (displayStale_) RebuildDigitalDisplay();
   else UpdateChangedDisplayPixels();
@@ -178,9 +188,32 @@ void CGlowImage::Place(int pixel, uint16_t total) {
   to.push_back(pixel);
 }
 
+void CGlowImage::BuildHitColours() {
+  palette_.Build();
+  for (int f = 0; f < CHitStatistics::kFramesPerSlot; ++f) {
+    auto& table = coloursByFrames_[static_cast<size_t>(f)];
+    table.resize(CHitStatistics::kMaxTotal + 1);
+    for (uint32_t t = 0; t < table.size(); ++t) table[t] = ColourForHits(t, f, palette_);
+  }
+  for (int from = 0; from < CHitStatistics::kFramesPerSlot; ++from) {
+    for (int to = 0; to < CHitStatistics::kFramesPerSlot; ++to) {
+      auto& changed = changedTotals_[static_cast<size_t>(from * CHitStatistics::kFramesPerSlot + to)];
+      changed.clear();
+      for (uint32_t t = 0; t <= static_cast<uint32_t>(CHitStatistics::kMaxTotal); ++t)
+        if (coloursByFrames_[static_cast<size_t>(from)][t] != coloursByFrames_[static_cast<size_t>(to)][t])
+          changed.push_back(static_cast<uint16_t>(t));
+    }
+  }
+  coloursBuilt_ = true;
+}
+
+const std::vector<uint16_t>& CGlowImage::ChangedTotals(int fromFrames, int toFrames) const {
+  return changedTotals_[static_cast<size_t>(fromFrames * CHitStatistics::kFramesPerSlot + toFrames)];
+}
+
 void CGlowImage::Recolour(int pixel) {
   const size_t p = static_cast<size_t>(pixel);
-  const uint32_t packed = hitColours_[statistics_.Total(pixel)];
+  const uint32_t packed = (*hitColours_)[statistics_.Total(pixel)];
   if (packed != packedColours_[p]) {
     packedColours_[p] = packed;
     packedFloats_[p] = static_cast<float>(packed);

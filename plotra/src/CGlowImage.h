@@ -15,6 +15,7 @@
 #include "CHitStatistics.h"
 #include "GlColor.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -99,6 +100,8 @@ private:
 
   void Place(int pixel, uint16_t total);
   void Recolour(int pixel);
+  void BuildHitColours();
+  const std::vector<uint16_t>& ChangedTotals(int fromFrames, int toFrames) const;
   void RebuildDigitalDisplay();
   void UpdateChangedDisplayPixels();
 
@@ -118,7 +121,8 @@ private:
   CGlowPalette palette_;
 
   // Digital bookkeeping.
-  std::vector<int> framePixels_;     // pixels lit in the frame image
+  std::vector<int> framePixels_;     // pixels lit in the frame image (the first framePixelCount_)
+  size_t framePixelCount_ = 0;
   std::vector<uint32_t> pixelStamps_;
   uint32_t frameStamp_ = 0;
   // Pixels with a count or a colour, grouped by their hit total, so that a
@@ -128,10 +132,16 @@ private:
   std::vector<int> bucketPos_;       // index in its bucket, -1 when not tracked
   std::vector<uint16_t> bucketOf_;   // the bucket it sits in
   std::vector<int> dirtyPixels_;     // total changed since the last colouring
-  std::vector<uint32_t> previousColours_ = std::vector<uint32_t>(CHitStatistics::kMaxTotal + 1);
-  bool previousColoursValid_ = false;
+  // Palette colour per hit total, one table for each count of frames in the
+  // current slot, and for each change of that count the totals whose colour
+  // differs; built once with the palette.
+  std::array<std::vector<uint32_t>, CHitStatistics::kFramesPerSlot> coloursByFrames_;
+  std::array<std::vector<uint16_t>, CHitStatistics::kFramesPerSlot * CHitStatistics::kFramesPerSlot>
+      changedTotals_;
+  bool coloursBuilt_ = false;
+  const std::vector<uint32_t>* hitColours_ = nullptr;
+  int coloursShownFor_ = -1;  // frames count the tracked pixels are coloured for, -1 none
   std::vector<int> changedPixels_;   // packed colour changed since the display was updated
-  std::vector<uint32_t> hitColours_ = std::vector<uint32_t>(CHitStatistics::kMaxTotal + 1);
   bool displayStale_ = true;         // the display must be rebuilt from every pixel
   // For each source column (row): the display columns (rows) that show it.
   struct Span {
@@ -166,6 +176,11 @@ void CGlowImage::Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixe
     const int64_t hi = ay < by ? by : ay;
     const int64_t y0 = lo > 0 ? lo : 0;
     const int64_t y1 = hi < kCanvasHeight ? hi : kCanvasHeight;
+    if (dx == 0) {  // a vertical run: every row at column ax, as the formula gives
+      if (ax < 0 || ax >= kCanvasWidth) return;
+      for (int64_t y = y0; y < y1; ++y) set(static_cast<int>(y * kCanvasWidth + ax));
+      return;
+    }
     for (int64_t y = y0; y < y1; ++y) {
       const int64_t dyy = y - ay < 0 ? ay - y : y - ay;
       const int64_t x = static_cast<int64_t>(static_cast<double>(dyy) * e + static_cast<double>(ax));

@@ -4,6 +4,8 @@
 
 #include "PlotraLock.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -381,15 +383,23 @@ TEST(Control, LockIsSharedByInstancesAndReentrant) {
   auto a = NewControl();
   auto b = NewControl();
   std::vector<double> y(10000, 0.5);
-  std::thread other([&] {
-    for (int i = 0; i < 200; ++i) b->PutPointsChannel(0, y.data());
-  });
-  for (int i = 0; i < 200; ++i) {
+  std::atomic<bool> stored{false};
+  std::thread other;
+  {
+    // Holding the lock for one instance, with a re-entrant setter of it...
     std::lock_guard<std::recursive_mutex> hold(PlotraLock());
-    a->put_NumPointsVisible(i);  // takes the same lock again
+    a->put_NumPointsVisible(7);
+    // ...keeps another instance's frame store waiting.
+    other = std::thread([&] {
+      b->PutPointsChannel(0, y.data());
+      stored = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(stored.load());
   }
   other.join();
-  EXPECT_EQ(a->get_NumPointsVisible(), 199);
+  EXPECT_TRUE(stored.load());
+  EXPECT_EQ(a->get_NumPointsVisible(), 7);
   EXPECT_EQ(b->ChannelMarker(0).Trace().NewestFrame()[1], 0.5);
 }
 

@@ -212,5 +212,44 @@ TEST(DigitalGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(trace.Glow().Statistics().Total(p), trace.Glow().Statistics().SumOfSlots(p));
 }
 
+// Coloured pixels in canvas rows first..last.
+int LitRows(const std::vector<uint32_t>& packed, int first, int last) {
+  int lit = 0;
+  for (int p = first * kW; p < (last + 1) * kW; ++p) lit += packed[static_cast<size_t>(p)] != 0 ? 1 : 0;
+  return lit;
+}
+
+// Past 1500 frames the oldest slots are cleared again: pixels hit only back
+// then lose their counts and their colour.
+TEST(DigitalGlow, MatchesThePlainPassWhenOldSlotsAreCleared) {
+  CChannelTrace trace;
+  reference::ReferenceDigitalGlow ref;
+  const int n = 200;
+  trace.SetPointCount(n);
+  trace.SetTraceColor(GlColor{1.f, 1.f, 1.f, 1.f});
+  trace.SetGlowStyle(2);
+  trace.SetPlotRect(0, 0, 401, 299);
+  ref.SetPenColour(trace.Glow().PenColour());
+  ref.SetDisplaySize(401, 299);
+  std::vector<double> y(static_cast<size_t>(n));
+  for (int frame = 0; frame < 1700; ++frame) {
+    // The level wanders, so early rows stop being hit.
+    const double level = 0.1 + 0.8 * frame / 1700.0;
+    for (int k = 0; k < n; ++k) y[static_cast<size_t>(k)] = level + 0.02 * std::sin(k * 0.3 + frame);
+    trace.StoreFrame(y.data());
+    const bool compare = frame % 50 == 0 || (frame > 1480 && frame % 4 == 0);
+    ref.Update(trace.NewestFrame().data(), n, compare);
+    if (!compare) continue;
+    const CGlowImage& g = trace.Glow();
+    if (frame == 50) {
+      EXPECT_GT(LitRows(g.PackedColours(), 0, 40), 0);
+    }
+    ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
+    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+  }
+  // Rows hit only in the first slots are empty again.
+  EXPECT_EQ(LitRows(trace.Glow().PackedColours(), 0, 40), 0);
+}
+
 }  // namespace
 }  // namespace plotra

@@ -29,7 +29,7 @@ void ReferenceDigitalGlow::Reset() {
   current = 0;
 }
 
-void ReferenceDigitalGlow::Update(const double* xy, int pointCount) {
+void ReferenceDigitalGlow::Update(const double* xy, int pointCount, bool picture) {
   std::fill(frameImage.begin(), frameImage.end(), GlColor{});
   CGlowImage::Rasterise(xy, pointCount, zeroLevel_, [this](int p) { frameImage[static_cast<size_t>(p)] = pen_; });
   uint8_t* slot = slots.data() + static_cast<size_t>(current) * kN;
@@ -40,6 +40,7 @@ void ReferenceDigitalGlow::Update(const double* xy, int pointCount) {
     framesInSlot = 0;
     std::fill_n(slots.data() + static_cast<size_t>(current) * kN, kN, uint8_t{0});
   }
+  if (!picture) return;
   for (int p = 0; p < kN; ++p) {
     uint32_t s = 0;
     for (int k = 0; k < 100; ++k) s += slots[static_cast<size_t>(k) * kN + static_cast<size_t>(p)];

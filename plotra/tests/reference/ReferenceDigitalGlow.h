@@ -16,7 +16,9 @@ public:
   void SetPenColour(const GlColor& c) { pen_ = c; }
   void SetZeroLevel(double z) { zeroLevel_ = z; }
   void Reset();  // counters := 0, slot 0 current
-  void Update(const double* xy, int pointCount);
+  // picture false stops after counting: the colouring recomputes everything
+  // from the slots, so frames that are not compared may skip it.
+  void Update(const double* xy, int pointCount, bool picture = true);
 
   std::vector<GlColor> frameImage;
   std::vector<uint8_t> slots;  // 100 x 120000
