@@ -115,10 +115,17 @@ TEST_F(ScopeDisplayTest, HidingAChannelHidesTraceAndCaptionWhileMathGoesOn) {
   scope_.ShowChannel(kChannel2, true);
   EXPECT_EQ(display_.GetChannelVisible(kChannel2), 1);
   EXPECT_EQ(display_.GetTextFieldVisible(16), 1);
-  // The math channel has no scale caption of its own.
+  // The math channel has no scale caption of its own; hidden, it is still
+  // computed, only no longer handed over.
   scope_.ShowChannel(kMathChannel, false);
   EXPECT_EQ(display_.GetTextFieldVisible(15), 1);
   EXPECT_EQ(display_.GetTextFieldVisible(16), 1);
+  EXPECT_EQ(display_.GetChannelVisible(kMathChannel), 0);
+  settings_.mathOperation = MathDiff21;
+  cycle.ComputeMath();
+  cycle.FeedDisplay();
+  EXPECT_DOUBLE_EQ(buffers_.display[kMathChannel][3], 0.04 - 0.4);
+  EXPECT_EQ(display_.channels[kMathChannel].frames, 1);
 }
 
 TEST_F(ScopeDisplayTest, PositionMovesTheTraceAndTheLevelMarkerOfItsSource) {
