@@ -37,6 +37,9 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       device_(settings_, geometry_, buffers_, flags_, *this, *this, *this),
       cycle_(settings_, geometry_, buffers_, flags_, device_.Current(), secondsTable_, display,
              *this),
+      sweep_(settings_, geometry_, flags_, display,
+             [this](ui::CWnd& control, bool enable) { EnableControl(control.GetDlgCtrlID(), enable); }),
+      conditioning_(settings_, buffers_, flags_, device_, display, voltsTable_),
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
@@ -224,6 +227,16 @@ bool CKxOscillographDlg::OnInitDialog() {
   geometry_.frameCount = 1;
   Step("state");
 
+  CSweepControl::Controls sweepControls;
+  for (int id : {kIdHorizontalPosition, kIdCapHorizontalPosition, kIdPersistence, kIdCapPersistence,
+                 kIdLevel, kIdTriggerSource, kIdSlope, kIdTriggerMode, kIdCapLevel,
+                 kIdCapTriggerSource, kIdCapSlope, kIdCapTriggerMode})
+    sweepControls.rollDisabled.push_back(GetDlgItem(id));
+  sweepControls.acquisitionModeList = GetDlgItem(kIdAcquisition);
+  sweepControls.acquisitionModeCaption = GetDlgItem(kIdCapAcquisition);
+  sweepControls.averagesList = GetDlgItem(kIdAverages);
+  sweepControls.averagesCaption = GetDlgItem(kIdCapAverages);
+  sweep_.SetControls(std::move(sweepControls));
   RegisterLayouts();
   Step("layouts");
   BuildTablesAndLists();

@@ -48,15 +48,6 @@ void GlowFor(int persistence, int16_t& graphs, int16_t& style) {
   }
 }
 
-// What roll mode disables: the trigger column, the horizontal knob and the
-// persistence list, with their captions.
-const std::vector<int>& RollModeControls() {
-  static const std::vector<int> ids = {
-      kIdHorizontalPosition, kIdCapHorizontalPosition, kIdPersistence, kIdCapPersistence,
-      kIdLevel,              kIdTriggerSource,         kIdSlope,       kIdTriggerMode,
-      kIdCapLevel,           kIdCapTriggerSource,      kIdCapSlope,    kIdCapTriggerMode};
-  return ids;
-}
 
 } // namespace
 
@@ -148,12 +139,9 @@ void CKxOscillographDlg::OnChannelButton(int ch) {
 }
 
 void CKxOscillographDlg::OnInvert(int ch) {
-  settings_.inverted[Ch(ch)] = Button(Column(ch).invert)->GetState() != 0 ? 1 : 0;
+  conditioning_.ChangeInversion(ch, Button(Column(ch).invert)->GetState() != 0);
   if (ch == TriggerChannel(settings_))
     PlaceLevelMarker();
-  buffers_.scale[Ch(ch)] = ChannelScale(settings_.inverted[Ch(ch)] != 0);
-  buffers_.ClearDisplay();
-  display_->ResetAfterGlow();
 }
 
 void CKxOscillographDlg::OnMeasure() {
@@ -210,10 +198,7 @@ void CKxOscillographDlg::OnVolts(int ch) {
   const int index = list->GetSelectedIndex();
   if (index < 0)
     return;
-  settings_.voltsPerDivIndex[Ch(ch)] = index;
-  settings_.voltsPerDiv[Ch(ch)] = voltsTable_[Ch(ch)].ValueOfLabel(list->GetCurrentText());
-  device_.WriteInputRange(ch);
-  flags_.restartPending = true;
+  conditioning_.ChangeVoltsPerDiv(ch, index, list->GetCurrentText());
   ScaleCaption(ch);
   TriggerCaption();
   display_->Refresh();
@@ -221,33 +206,21 @@ void CKxOscillographDlg::OnVolts(int ch) {
 
 void CKxOscillographDlg::OnCoupling(int ch) {
   const int index = List(Column(ch).coupling)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.coupling[Ch(ch)] = index;
-  device_.WriteCoupling(ch);
-  flags_.restartPending = true;
+  if (index >= 0)
+    conditioning_.ChangeCoupling(ch, index);
 }
 
 void CKxOscillographDlg::OnProbe(int ch) {
   const int index = List(Column(ch).probe)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.probe[Ch(ch)] = index;
-  SetVoltsPerDivProbe(voltsTable_[Ch(ch)], index);
-  FillList(Column(ch).volts, voltsTable_[Ch(ch)].Labels());
-  List(Column(ch).volts)->SetSelectedIndex(settings_.voltsPerDivIndex[Ch(ch)]);
-  display_->ResetAfterGlow();
+  if (index >= 0)
+    conditioning_.ChangeProbe(ch, index, *List(Column(ch).volts));
 }
 
 void CKxOscillographDlg::OnInterpolation() {
   const int index = List(kIdInterpolation)->GetSelectedIndex();
   if (index < 0)
     return;
-  settings_.interpolation = index;
-  cycle_.ApplyTimebase();
-  for (int k = kMathChannel; k <= kChannel2; ++k)
-    display_->SetChannelStyle(k, index == InterpolationNone ? 0 : 1);
-  display_->ResetAfterGlow();
+  conditioning_.ChangeInterpolation(index, [this] { cycle_.ApplyTimebase(); });
   ext_->RederiveSpectrumScale(*this);
 }
 
@@ -271,11 +244,7 @@ void CKxOscillographDlg::OnTimebase() {
     return;
   settings_.secondsPerDivIndex = index;
   settings_.secondsPerDiv = secondsTable_.ValueAtIndex(index);
-  const bool roll = IsRollMode(settings_.secondsPerDiv);
-  if (roll != flags_.rollMode) {
-    flags_.rollMode = roll;
-    SetRollMode(roll);
-  }
+  sweep_.EvaluateRollMode();
   device_.WriteWindow();
   flags_.restartPending = true;
   flags_.geometryChanged = true;
@@ -283,62 +252,21 @@ void CKxOscillographDlg::OnTimebase() {
   DelayCaption();
   device_.WriteTriggerDelay();
   display_->Refresh();
-  UpdateFastSweep();
-}
-
-void CKxOscillographDlg::SetRollMode(bool on) {
-  display_->put_AfterGlowGraphs(on ? int16_t{1} : geometry_.glowGraphs);
-  display_->put_VisibleDelay(on ? 0 : 1);
-  display_->SetTextFieldVisible(kFieldDelay, on ? 0 : 1);
-  for (int id : RollModeControls())
-    EnableControl(id, !on);
-  display_->put_VisibleSynchLevel(on ? 0 : 1);
-  display_->SetTextFieldVisible(kFieldTrigger, on ? 0 : 1);
-  display_->Refresh();
-}
-
-void CKxOscillographDlg::UpdateFastSweep() {
-  const bool fast = IsFastSweep(settings_.secondsPerDiv);
-  if (fast && !flags_.fastSweep) {
-    for (int id : {kIdCapAcquisition, kIdCapAverages, kIdAcquisition, kIdAverages})
-      EnableControl(id, false);
-    flags_.fastSweep = true;
-  } else if (!fast && flags_.fastSweep) {
-    EnableControl(kIdCapAcquisition, true);
-    EnableControl(kIdAcquisition, true);
-    if (settings_.acquisitionMode == AcquireAverage) {
-      EnableControl(kIdAverages, true);
-      EnableControl(kIdCapAverages, true);
-    }
-    flags_.fastSweep = false;
-  }
-}
-
-void CKxOscillographDlg::UpdateAveragesEnabled() {
-  const bool on = settings_.acquisitionMode == AcquireAverage && !flags_.fastSweep;
-  EnableControl(kIdAverages, on);
-  EnableControl(kIdCapAverages, on);
+  sweep_.EvaluateFastSweep();
 }
 
 void CKxOscillographDlg::OnAcquisitionMode() {
   const int index = List(kIdAcquisition)->GetSelectedIndex();
   if (index < 0)
     return;
-  settings_.acquisitionMode = index;
-  UpdateAveragesEnabled();
-  device_.WriteAcquisitionMode();
-  flags_.restartPending = true;
-  flags_.geometryChanged = true;
+  conditioning_.ChangeAcquisitionMode(index);
+  sweep_.ApplyAveragesEnabling();
 }
 
 void CKxOscillographDlg::OnAverages() {
   const int index = List(kIdAverages)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.averagesIndex = static_cast<int16_t>(index);
-  device_.WriteAverages();
-  flags_.restartPending = true;
-  flags_.geometryChanged = true;
+  if (index >= 0)
+    conditioning_.ChangeAverages(index);
 }
 
 void CKxOscillographDlg::OnTriggerSource() {
@@ -385,7 +313,7 @@ void CKxOscillographDlg::OnPosition(int ch, float v) {
 
 void CKxOscillographDlg::OnHorizontalPosition(float v) {
   settings_.horizontalPosition = v;
-  display_->put_DelayPos(DivisionsToFraction(v));
+  sweep_.PlaceDelayMarker();
   storedDelayPos_ = display_->get_DelayPos();
   device_.WriteTriggerDelay();
   DelayCaption();
@@ -401,11 +329,8 @@ void CKxOscillographDlg::OnLevel(float v) {
 }
 
 void CKxOscillographDlg::PlaceLevelMarker() {
-  const int k = TriggerChannel(settings_);
-  const float pos = settings_.position[Ch(k)];
-  const float level = settings_.triggerLevel;
-  const float divisions = settings_.inverted[Ch(k)] ? pos - level : pos + level;
-  display_->put_SynchLevelPos(DivisionsToFraction(divisions));
+  sweep_.PlaceLevelMarker();
+  // What the display holds, so that a later drag compares against it.
   storedLevelPos_ = display_->get_SynchLevelPos();
 }
 

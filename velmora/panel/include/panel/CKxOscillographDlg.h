@@ -22,6 +22,8 @@
 #include "acquisition/ITickHooks.h"
 #include "acquisition/RunFlags.h"
 #include "acquisition/SampleBuffers.h"
+#include "acquisition/SignalConditioning.h"
+#include "acquisition/SweepControl.h"
 #include "acquisition/ScopeSettings.h"
 #include "acquisition/SweepGeometry.h"
 #include "panel/CCtrlResize.h"
@@ -94,6 +96,7 @@ class CKxOscillographDlg : public ui::CDialog,
   const RunFlags& Flags() const { return flags_; }
   CDeviceAccess& Device() { return device_; }
   CAcquisitionCycle& Cycle() { return cycle_; }
+  CSweepControl& Sweep() { return sweep_; }
   PanelColourScheme& Colours() { return colours_; }
   const PanelTextTable& Texts() const { return texts_; }
   const CScaleTable& SecondsTable() const { return secondsTable_; }
@@ -184,9 +187,6 @@ class CKxOscillographDlg : public ui::CDialog,
   void OnPosition(int ch, float v);
   void OnHorizontalPosition(float v);
   void OnLevel(float v);
-  void SetRollMode(bool on);
-  void UpdateFastSweep();
-  void UpdateAveragesEnabled();
   void SwitchToEnlarged();
   void SwitchToFullPanel();
   void OnSize(int width, int height);
@@ -217,6 +217,8 @@ class CKxOscillographDlg : public ui::CDialog,
   PanelTextTable texts_;
   CDeviceAccess device_;
   CAcquisitionCycle cycle_;
+  CSweepControl sweep_;
+  CSignalConditioning conditioning_;
   CCtrlResize fullLayout_;
   CCtrlResize enlargedLayout_;
 
