@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "acquisition/ScaleTables.h"
+#include "kxadc/kxadc.h"
 #include "acquisition/ScopeConstants.h"
 #include "panel/DisplayCaptions.h"
 #include "panel/PanelIds.h"
@@ -345,9 +346,14 @@ void CKxOscillographDlg::Shutdown() {
   KillTimer(CAcquisitionCycle::kTickTimerId);
   KillTimer(kPositionMessageTimerId);
   buffers_.Release();
-  // A device that was never opened has nothing to close.
-  if (flags_.deviceOpen)
+  if (flags_.deviceOpen) {
     device_.CloseDevice();
+  } else if (device_.Current().type >= 1) {
+    // An opening that failed half-way still holds the module (the probe
+    // opening, perhaps the ownership or the ring): give all of it back.
+    device_.CloseDevice();
+    KxClose(device_.Current().type, device_.Current().number);
+  }
   if (libraryHandle_) {
     ::dlclose(libraryHandle_);
     libraryHandle_ = nullptr;
