@@ -41,15 +41,17 @@ public:
   // Store one frame read from a ring buffer of length values from start on.
   void StoreFrameCyclic(const double* buffer, int32_t length, int32_t start);
 
-  void SetPointCount(int32_t n);
-  void SetHistoryCount(int32_t n);
+  // These three allocate; when memory runs out they return false and leave
+  // the trace as it was.
+  bool SetPointCount(int32_t n);
+  bool SetHistoryCount(int32_t n);
   void SetGlowStyle(int32_t style);
   void SetFirstVisible(int32_t i);
   void SetVisibleCount(int32_t n);
   void SetGraphStyle(uint32_t style);
   void SetTraceColor(const GlColor& colour);
   void SetZeroLevel(double zeroLevel);
-  void SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  bool SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void ResetGlow();
 
   // The frames in drawing order, oldest first, with their alphas and the
