@@ -10,7 +10,6 @@
 #include "acquisition/ScaleTables.h"
 #include "kxadc/kxadc.h"
 #include "acquisition/ScopeConstants.h"
-#include "panel/DisplayCaptions.h"
 #include "panel/PanelIds.h"
 #include "ui/DialogUnits.h"
 #include "ui/UiBackend.h"
@@ -38,14 +37,21 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       device_(settings_, geometry_, buffers_, flags_, *this, *this, *this),
       cycle_(settings_, geometry_, buffers_, flags_, device_.Current(), secondsTable_, display,
              *this),
+      displayColours_(colours_),
       sweep_(settings_, geometry_, flags_, display,
              [this](ui::CWnd& control, bool enable) { EnableControl(control.GetDlgCtrlID(), enable); }),
       conditioning_(settings_, buffers_, flags_, device_, display, voltsTable_),
+      captions_(display, settings_, secondsTable_, voltsTable_, knobs_, displayColours_, *this),
+      scope_(display, settings_, geometry_, flags_, displayColours_, captions_, sweep_),
+      sync_(display, settings_, flags_, knobs_, scope_, sweep_, captions_, device_),
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
   colours_ = DefaultColourScheme();
   CreateControls();
+  knobs_.position = {Knob(kIdPositionMath), Knob(kIdPosition1), Knob(kIdPosition2)};
+  knobs_.level = Knob(kIdLevel);
+  knobs_.horizontal = Knob(kIdHorizontalPosition);
   FillTextTable();
   BindMessages();
   void* source = nullptr;
@@ -221,9 +227,7 @@ bool CKxOscillographDlg::OnInitDialog() {
 
   flags_.restartPending = true;
   flags_.geometryChanged = true;
-  storedChannelPos_.fill(0.0);
-  storedLevelPos_ = storedDelayPos_ = 0.0;
-  storedMarkers_.fill(0.0);
+  scope_.State() = DisplayState();
   firstPaint_ = true;
   geometry_.frameCount = 1;
   Step("state");
@@ -250,13 +254,12 @@ bool CKxOscillographDlg::OnInitDialog() {
   Step("settings");
   ApplyColours();
   Step("colours");
-  SetupDisplay();
+  // The display with its text fields and captions first: the handlers that put
+  // the settings back then find every field in place.
+  scope_.SetUp(0, nullptr);
   Step("display");
   RestorePanel();
   Step("restore");
-  SetupTextFields();
-  WriteAllCaptions();
-  Step("captions");
 
   buffers_.ClearDisplay();
   cycle_.FeedDisplay();
@@ -387,11 +390,6 @@ void CKxOscillographDlg::OnTimer(uintptr_t id) {
     break;
   case CDeviceAccess::kSupervisionTimerId:
     device_.ApplyPendingRestart();
-    break;
-  case kPositionMessageTimerId:
-    display_->SetTextFieldVisible(kFieldPosition, 0);
-    display_->Refresh();
-    KillTimer(kPositionMessageTimerId);
     break;
   default:
     break;

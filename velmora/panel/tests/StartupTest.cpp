@@ -30,7 +30,7 @@ TEST_F(Startup, RunsItsStepsInOrderAndEndsRunning) {
   Run([&](CKxOscillographDlg& d) {
     const std::vector<std::string> expected = {
         "base",    "directories", "title",    "state",   "layouts", "lists",   "settings",
-        "colours", "display",     "restore",  "captions", "feed",   "library", "timer",
+        "colours", "display",     "restore",  "feed",     "library", "timer",
         "device",  "run"};
     EXPECT_EQ(d.StartupSteps(), expected);
     EXPECT_EQ(d.GetWindowText(), "Velmora");
