@@ -44,6 +44,9 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       captions_(display, settings_, secondsTable_, voltsTable_, knobs_, displayColours_, *this),
       scope_(display, settings_, geometry_, flags_, displayColours_, captions_, sweep_),
       sync_(display, settings_, flags_, knobs_, scope_, sweep_, captions_, device_),
+      measureFields_(MakeMeasureFieldTable()),
+      measureReader_(measureFields_, measureMode_, measureCalc_, settings_, geometry_, buffers_,
+                     secondsTable_, voltsTable_, display, displayColours_),
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
@@ -256,7 +259,8 @@ bool CKxOscillographDlg::OnInitDialog() {
   Step("colours");
   // The display with its text fields and captions first: the handlers that put
   // the settings back then find every field in place.
-  scope_.SetUp(0, nullptr);
+  sync_.SetMeasureCaptions(&measureReader_);
+  scope_.SetUp(measureMode_, &measureReader_);
   Step("display");
   RestorePanel();
   Step("restore");
@@ -423,7 +427,7 @@ void CKxOscillographDlg::CentreWindow() {
   cycle_.CentreWindow();
 }
 float CKxOscillographDlg::MeasureField(int i) {
-  return ext_->MeasureField(*this, i);
+  return measureReader_.MeasureField(i);
 }
 void CKxOscillographDlg::UpdateSpectrum() {
   ext_->UpdateSpectrum(*this);

@@ -144,6 +144,10 @@ TEST_F(Startup, TicksBringLiveSamplesOfBothChannels) {
       // 1 V and 0.5 V peaks at 0.2 V/div: half and a quarter screen.
       EXPECT_GT(peak, ch == 1 ? 0.4 : 0.2) << "channel " << ch;
     }
+    // The five measurement fields are read on every tick: field 0 is the
+    // frequency of channel 1 (1 kHz) in automatic mode.
+    EXPECT_EQ(Field(d, 1), "Частота");
+    EXPECT_EQ(Field(d, 2), "1.00 кГц");
   });
 }
 

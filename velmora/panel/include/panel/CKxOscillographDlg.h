@@ -31,6 +31,9 @@
 #include "acquisition/SweepControl.h"
 #include "acquisition/ScopeSettings.h"
 #include "acquisition/SweepGeometry.h"
+#include "analysis/CHMeasureField.h"
+#include "analysis/CMeasureCalc.h"
+#include "analysis/CMeasureReader.h"
 #include "panel/CCtrlResize.h"
 #include "panel/IPanelExtensions.h"
 #include "panel/PanelColourScheme.h"
@@ -121,6 +124,9 @@ class CKxOscillographDlg : public ui::CDialog,
 
   CDisplayCaptions& Captions() { return captions_; }
   CScopeDisplay& ScopeDisplay() { return scope_; }
+  MeasureFieldTable& MeasureFields() { return measureFields_; }
+  int32_t& MeasureMode() { return measureMode_; }
+  CMeasureReader& MeasureReader() { return measureReader_; }
   // The display control reported a user drag.
   void SyncFromDisplay() { sync_.SyncFromDisplay(); }
 
@@ -228,6 +234,10 @@ class CKxOscillographDlg : public ui::CDialog,
   CDisplayCaptions captions_;
   CScopeDisplay scope_;
   CDisplaySync sync_;
+  MeasureFieldTable measureFields_;
+  int32_t measureMode_ = 1; // automatic, until the measurement dialog changes it
+  CMeasureCalc measureCalc_;
+  CMeasureReader measureReader_;
   CCtrlResize fullLayout_;
   CCtrlResize enlargedLayout_;
 
