@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
+
+#ifdef VELMORA_HAVE_PLOTRA_WIDGET
+#include <plotra/PlotraWidget.h>
+#endif
 
 #include <unistd.h>
 
@@ -52,9 +57,38 @@ void ScheduleScreenshot(QWidget* window) {
   });
 }
 
-QWidget* MakeDisplayView(velmora::CKxOscillographDlg&) {
-  return new velmora::DisplayPlaceholder();
-}
+// The display control and its window. With the Qt host the widget creates the
+// control itself, so it is made first and the main window gets its control;
+// the main window's view then takes the widget in.
+struct DisplayHost {
+  std::string libraryPath;
+  QPointer<QWidget> widget;
+
+  plotra::_DPlotra* Create() {
+    plotra::_DPlotra* display = nullptr;
+    // Registers the control's library on first use.
+    if (velmora::CreateDisplayControl(libraryPath, &display) != com::S_OK || !display)
+      return nullptr;
+#ifdef VELMORA_HAVE_PLOTRA_WIDGET
+    display->Release();
+    auto* host = new plotra::PlotraWidget();
+    if (!host->control()) {
+      delete host;
+      return nullptr;
+    }
+    widget = host;
+    display = host->control();
+    display->AddRef();
+#endif
+    return display;
+  }
+
+  QWidget* View() {
+    if (widget)
+      return widget.data();
+    return new velmora::DisplayPlaceholder();
+  }
+};
 
 } // namespace
 
@@ -72,7 +106,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     env.arguments.emplace_back(argv[i]);
   env.programDirectory = ProgramDirectory();
-  const std::string plotraLibrary = velmora::DefaultDisplayLibraryPath(env.programDirectory);
+  DisplayHost display;
+  display.libraryPath = velmora::DefaultDisplayLibraryPath(env.programDirectory);
 
   velmora::CKxOscillographDlg* mainWindow = nullptr;
   backend.SetPresenter([&](ui::CDialog& dlg) -> std::unique_ptr<QWidget> {
@@ -81,8 +116,7 @@ int main(int argc, char** argv) {
       auto view = std::make_unique<ui::QtDialogView>(
           dlg, background,
           [&](ui::CWnd& child) -> QWidget* {
-            return child.GetDlgCtrlID() == velmora::kIdDisplay ? MakeDisplayView(*mainWindow)
-                                                               : nullptr;
+            return child.GetDlgCtrlID() == velmora::kIdDisplay ? display.View() : nullptr;
           },
           QString::fromUtf8(velmora::kStrAboutMenu).remove(QChar('&')));
       ScheduleScreenshot(view.get());
@@ -91,11 +125,7 @@ int main(int argc, char** argv) {
     return std::make_unique<ui::QtDialogView>(dlg, background);
   });
 
-  velmora::CKxOscillographApp app(env, [&]() -> plotra::_DPlotra* {
-    plotra::_DPlotra* display = nullptr;
-    velmora::CreateDisplayControl(plotraLibrary, &display);
-    return display;
-  });
+  velmora::CKxOscillographApp app(env, [&] { return display.Create(); });
   app.SetRegistryKeyHandler([](const std::string& key) {
     QApplication::setOrganizationName(QString::fromStdString(key));
   });

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "acquisition/ScaleTables.h"
+#include "kxadc/kxadc.h"
 #include "acquisition/ScopeConstants.h"
-#include "panel/DisplayCaptions.h"
 #include "panel/PanelIds.h"
 #include "ui/DialogUnits.h"
 #include "ui/UiBackend.h"
@@ -37,11 +37,24 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       device_(settings_, geometry_, buffers_, flags_, *this, *this, *this),
       cycle_(settings_, geometry_, buffers_, flags_, device_.Current(), secondsTable_, display,
              *this),
+      displayColours_(colours_),
+      sweep_(settings_, geometry_, flags_, display,
+             [this](ui::CWnd& control, bool enable) { EnableControl(control.GetDlgCtrlID(), enable); }),
+      conditioning_(settings_, buffers_, flags_, device_, display, voltsTable_),
+      captions_(display, settings_, secondsTable_, voltsTable_, knobs_, displayColours_, *this),
+      scope_(display, settings_, geometry_, flags_, displayColours_, captions_, sweep_),
+      sync_(display, settings_, flags_, knobs_, scope_, sweep_, captions_, device_),
+      measureFields_(MakeMeasureFieldTable()),
+      measureReader_(measureFields_, measureMode_, measureCalc_, settings_, geometry_, buffers_,
+                     secondsTable_, voltsTable_, display, displayColours_),
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
   colours_ = DefaultColourScheme();
   CreateControls();
+  knobs_.position = {Knob(kIdPositionMath), Knob(kIdPosition1), Knob(kIdPosition2)};
+  knobs_.level = Knob(kIdLevel);
+  knobs_.horizontal = Knob(kIdHorizontalPosition);
   FillTextTable();
   BindMessages();
   void* source = nullptr;
@@ -217,13 +230,21 @@ bool CKxOscillographDlg::OnInitDialog() {
 
   flags_.restartPending = true;
   flags_.geometryChanged = true;
-  storedChannelPos_.fill(0.0);
-  storedLevelPos_ = storedDelayPos_ = 0.0;
-  storedMarkers_.fill(0.0);
+  scope_.State() = DisplayState();
   firstPaint_ = true;
   geometry_.frameCount = 1;
   Step("state");
 
+  CSweepControl::Controls sweepControls;
+  for (int id : {kIdHorizontalPosition, kIdCapHorizontalPosition, kIdPersistence, kIdCapPersistence,
+                 kIdLevel, kIdTriggerSource, kIdSlope, kIdTriggerMode, kIdCapLevel,
+                 kIdCapTriggerSource, kIdCapSlope, kIdCapTriggerMode})
+    sweepControls.rollDisabled.push_back(GetDlgItem(id));
+  sweepControls.acquisitionModeList = GetDlgItem(kIdAcquisition);
+  sweepControls.acquisitionModeCaption = GetDlgItem(kIdCapAcquisition);
+  sweepControls.averagesList = GetDlgItem(kIdAverages);
+  sweepControls.averagesCaption = GetDlgItem(kIdCapAverages);
+  sweep_.SetControls(std::move(sweepControls));
   RegisterLayouts();
   Step("layouts");
   BuildTablesAndLists();
@@ -236,13 +257,13 @@ bool CKxOscillographDlg::OnInitDialog() {
   Step("settings");
   ApplyColours();
   Step("colours");
-  SetupDisplay();
+  // The display with its text fields and captions first: the handlers that put
+  // the settings back then find every field in place.
+  sync_.SetMeasureCaptions(&measureReader_);
+  scope_.SetUp(measureMode_, &measureReader_);
   Step("display");
   RestorePanel();
   Step("restore");
-  SetupTextFields();
-  WriteAllCaptions();
-  Step("captions");
 
   buffers_.ClearDisplay();
   cycle_.FeedDisplay();
@@ -332,9 +353,14 @@ void CKxOscillographDlg::Shutdown() {
   KillTimer(CAcquisitionCycle::kTickTimerId);
   KillTimer(kPositionMessageTimerId);
   buffers_.Release();
-  // A device that was never opened has nothing to close.
-  if (flags_.deviceOpen)
+  if (flags_.deviceOpen) {
     device_.CloseDevice();
+  } else if (device_.Current().type >= 1) {
+    // An opening that failed half-way still holds the module (the probe
+    // opening, perhaps the ownership or the ring): give all of it back.
+    device_.CloseDevice();
+    KxClose(device_.Current().type, device_.Current().number);
+  }
   if (libraryHandle_) {
     ::dlclose(libraryHandle_);
     libraryHandle_ = nullptr;
@@ -369,11 +395,6 @@ void CKxOscillographDlg::OnTimer(uintptr_t id) {
   case CDeviceAccess::kSupervisionTimerId:
     device_.ApplyPendingRestart();
     break;
-  case kPositionMessageTimerId:
-    display_->SetTextFieldVisible(kFieldPosition, 0);
-    display_->Refresh();
-    KillTimer(kPositionMessageTimerId);
-    break;
   default:
     break;
   }
@@ -406,7 +427,7 @@ void CKxOscillographDlg::CentreWindow() {
   cycle_.CentreWindow();
 }
 float CKxOscillographDlg::MeasureField(int i) {
-  return ext_->MeasureField(*this, i);
+  return measureReader_.MeasureField(i);
 }
 void CKxOscillographDlg::UpdateSpectrum() {
   ext_->UpdateSpectrum(*this);

@@ -5,7 +5,7 @@
 
 #include "acquisition/ScaleTables.h"
 #include "acquisition/ScopeConstants.h"
-#include "panel/DisplayCaptions.h"
+#include "acquisition/DisplayTextFields.h"
 #include "panel/PanelIds.h"
 #include "ui/UiBackend.h"
 
@@ -32,31 +32,8 @@ const ColumnIds& Column(int ch) {
   return ch == kChannel2 ? c2 : c1;
 }
 
-int PositionKnobOf(int ch) {
-  return ch == kMathChannel ? kIdPositionMath : Column(ch).knob;
-}
 
-// Afterglow graphs and style of each persistence choice; Off for any other.
-void GlowFor(int persistence, int16_t& graphs, int16_t& style) {
-  switch (persistence) {
-  case Persistence1s: graphs = 10; style = 0; break;
-  case Persistence2s: graphs = 20; style = 0; break;
-  case Persistence5s: graphs = 50; style = 0; break;
-  case PersistenceInfinite: graphs = 10; style = 1; break;
-  case PersistenceDigital: graphs = 10; style = 2; break;
-  default: graphs = 1; style = 0; break;
-  }
-}
 
-// What roll mode disables: the trigger column, the horizontal knob and the
-// persistence list, with their captions.
-const std::vector<int>& RollModeControls() {
-  static const std::vector<int> ids = {
-      kIdHorizontalPosition, kIdCapHorizontalPosition, kIdPersistence, kIdCapPersistence,
-      kIdLevel,              kIdTriggerSource,         kIdSlope,       kIdTriggerMode,
-      kIdCapLevel,           kIdCapTriggerSource,      kIdCapSlope,    kIdCapTriggerMode};
-  return ids;
-}
 
 } // namespace
 
@@ -130,11 +107,7 @@ void CKxOscillographDlg::OnRunStop() {
 void CKxOscillographDlg::OnChannelButton(int ch) {
   const int id = ch == kMathChannel ? kIdMath : Column(ch).head;
   const int on = Button(id)->GetState();
-  settings_.channelOn[Ch(ch)] = on;
-  display_->SetChannelVisible(ch, on);
-  if (IsInputChannel(ch))
-    display_->SetTextFieldVisible(ch == kChannel1 ? kFieldScale1 : kFieldScale2, on ? 1 : 0);
-  display_->Refresh();
+  scope_.ShowChannel(ch, on != 0);
   if (ch == kMathChannel) {
     for (int c : {kIdPositionMath, kIdMathOperation, kIdCapPositionMath, kIdCapMathOperation})
       EnableControl(c, on != 0);
@@ -148,12 +121,9 @@ void CKxOscillographDlg::OnChannelButton(int ch) {
 }
 
 void CKxOscillographDlg::OnInvert(int ch) {
-  settings_.inverted[Ch(ch)] = Button(Column(ch).invert)->GetState() != 0 ? 1 : 0;
+  conditioning_.ChangeInversion(ch, Button(Column(ch).invert)->GetState() != 0);
   if (ch == TriggerChannel(settings_))
-    PlaceLevelMarker();
-  buffers_.scale[Ch(ch)] = ChannelScale(settings_.inverted[Ch(ch)] != 0);
-  buffers_.ClearDisplay();
-  display_->ResetAfterGlow();
+    sweep_.PlaceLevelMarker();
 }
 
 void CKxOscillographDlg::OnMeasure() {
@@ -210,59 +180,36 @@ void CKxOscillographDlg::OnVolts(int ch) {
   const int index = list->GetSelectedIndex();
   if (index < 0)
     return;
-  settings_.voltsPerDivIndex[Ch(ch)] = index;
-  settings_.voltsPerDiv[Ch(ch)] = voltsTable_[Ch(ch)].ValueOfLabel(list->GetCurrentText());
-  device_.WriteInputRange(ch);
-  flags_.restartPending = true;
-  ScaleCaption(ch);
-  TriggerCaption();
+  conditioning_.ChangeVoltsPerDiv(ch, index, list->GetCurrentText());
+  captions_.ScaleCaption(ch);
+  captions_.TriggerCaption();
   display_->Refresh();
 }
 
 void CKxOscillographDlg::OnCoupling(int ch) {
   const int index = List(Column(ch).coupling)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.coupling[Ch(ch)] = index;
-  device_.WriteCoupling(ch);
-  flags_.restartPending = true;
+  if (index >= 0)
+    conditioning_.ChangeCoupling(ch, index);
 }
 
 void CKxOscillographDlg::OnProbe(int ch) {
   const int index = List(Column(ch).probe)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.probe[Ch(ch)] = index;
-  SetVoltsPerDivProbe(voltsTable_[Ch(ch)], index);
-  FillList(Column(ch).volts, voltsTable_[Ch(ch)].Labels());
-  List(Column(ch).volts)->SetSelectedIndex(settings_.voltsPerDivIndex[Ch(ch)]);
-  display_->ResetAfterGlow();
+  if (index >= 0)
+    conditioning_.ChangeProbe(ch, index, *List(Column(ch).volts));
 }
 
 void CKxOscillographDlg::OnInterpolation() {
   const int index = List(kIdInterpolation)->GetSelectedIndex();
   if (index < 0)
     return;
-  settings_.interpolation = index;
-  cycle_.ApplyTimebase();
-  for (int k = kMathChannel; k <= kChannel2; ++k)
-    display_->SetChannelStyle(k, index == InterpolationNone ? 0 : 1);
-  display_->ResetAfterGlow();
+  conditioning_.ChangeInterpolation(index, [this] { cycle_.ApplyTimebase(); });
   ext_->RederiveSpectrumScale(*this);
 }
 
 void CKxOscillographDlg::OnPersistence() {
   const int index = List(kIdPersistence)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.persistence = index;
-  int16_t graphs = 1, style = 0;
-  GlowFor(index, graphs, style);
-  geometry_.glowGraphs = graphs;
-  display_->put_AfterGlowStyle(style);
-  // Roll mode keeps a single graph until it is left.
-  display_->put_AfterGlowGraphs(flags_.rollMode ? int16_t{1} : graphs);
-  display_->Refresh();
+  if (index >= 0)
+    scope_.ApplyPersistence(index);
 }
 
 void CKxOscillographDlg::OnTimebase() {
@@ -271,74 +218,29 @@ void CKxOscillographDlg::OnTimebase() {
     return;
   settings_.secondsPerDivIndex = index;
   settings_.secondsPerDiv = secondsTable_.ValueAtIndex(index);
-  const bool roll = IsRollMode(settings_.secondsPerDiv);
-  if (roll != flags_.rollMode) {
-    flags_.rollMode = roll;
-    SetRollMode(roll);
-  }
+  sweep_.EvaluateRollMode();
   device_.WriteWindow();
   flags_.restartPending = true;
   flags_.geometryChanged = true;
-  TimebaseCaption();
-  DelayCaption();
+  captions_.TimebaseCaption();
+  captions_.DelayCaption();
   device_.WriteTriggerDelay();
   display_->Refresh();
-  UpdateFastSweep();
-}
-
-void CKxOscillographDlg::SetRollMode(bool on) {
-  display_->put_AfterGlowGraphs(on ? int16_t{1} : geometry_.glowGraphs);
-  display_->put_VisibleDelay(on ? 0 : 1);
-  display_->SetTextFieldVisible(kFieldDelay, on ? 0 : 1);
-  for (int id : RollModeControls())
-    EnableControl(id, !on);
-  display_->put_VisibleSynchLevel(on ? 0 : 1);
-  display_->SetTextFieldVisible(kFieldTrigger, on ? 0 : 1);
-  display_->Refresh();
-}
-
-void CKxOscillographDlg::UpdateFastSweep() {
-  const bool fast = IsFastSweep(settings_.secondsPerDiv);
-  if (fast && !flags_.fastSweep) {
-    for (int id : {kIdCapAcquisition, kIdCapAverages, kIdAcquisition, kIdAverages})
-      EnableControl(id, false);
-    flags_.fastSweep = true;
-  } else if (!fast && flags_.fastSweep) {
-    EnableControl(kIdCapAcquisition, true);
-    EnableControl(kIdAcquisition, true);
-    if (settings_.acquisitionMode == AcquireAverage) {
-      EnableControl(kIdAverages, true);
-      EnableControl(kIdCapAverages, true);
-    }
-    flags_.fastSweep = false;
-  }
-}
-
-void CKxOscillographDlg::UpdateAveragesEnabled() {
-  const bool on = settings_.acquisitionMode == AcquireAverage && !flags_.fastSweep;
-  EnableControl(kIdAverages, on);
-  EnableControl(kIdCapAverages, on);
+  sweep_.EvaluateFastSweep();
 }
 
 void CKxOscillographDlg::OnAcquisitionMode() {
   const int index = List(kIdAcquisition)->GetSelectedIndex();
   if (index < 0)
     return;
-  settings_.acquisitionMode = index;
-  UpdateAveragesEnabled();
-  device_.WriteAcquisitionMode();
-  flags_.restartPending = true;
-  flags_.geometryChanged = true;
+  conditioning_.ChangeAcquisitionMode(index);
+  sweep_.ApplyAveragesEnabling();
 }
 
 void CKxOscillographDlg::OnAverages() {
   const int index = List(kIdAverages)->GetSelectedIndex();
-  if (index < 0)
-    return;
-  settings_.averagesIndex = static_cast<int16_t>(index);
-  device_.WriteAverages();
-  flags_.restartPending = true;
-  flags_.geometryChanged = true;
+  if (index >= 0)
+    conditioning_.ChangeAverages(index);
 }
 
 void CKxOscillographDlg::OnTriggerSource() {
@@ -347,8 +249,8 @@ void CKxOscillographDlg::OnTriggerSource() {
     return;
   settings_.triggerSource = index;
   display_->put_ClrSynchLevel(display_->GetChannelColor(TriggerChannel(settings_)));
-  PlaceLevelMarker();
-  TriggerCaption();
+  sweep_.PlaceLevelMarker();
+  captions_.TriggerCaption();
   display_->Refresh();
   device_.WriteTriggerSource();
   flags_.restartPending = true;
@@ -374,106 +276,23 @@ void CKxOscillographDlg::OnTriggerMode() {
 
 void CKxOscillographDlg::OnPosition(int ch, float v) {
   settings_.position[Ch(ch)] = v;
-  display_->SetChannelPos(ch, DivisionsToFraction(v));
-  storedChannelPos_[Ch(ch)] = display_->GetChannelPos(ch);
-  if (ch == TriggerChannel(settings_))
-    PlaceLevelMarker();
-  PositionMessage(ch);
-  display_->ResetAfterGlow();
-  display_->Refresh();
+  scope_.ApplyChannelPosition(ch);
 }
 
 void CKxOscillographDlg::OnHorizontalPosition(float v) {
   settings_.horizontalPosition = v;
-  display_->put_DelayPos(DivisionsToFraction(v));
-  storedDelayPos_ = display_->get_DelayPos();
+  sweep_.PlaceDelayMarker();
   device_.WriteTriggerDelay();
-  DelayCaption();
+  captions_.DelayCaption();
   flags_.restartPending = true;
 }
 
 void CKxOscillographDlg::OnLevel(float v) {
   settings_.triggerLevel = v;
-  PlaceLevelMarker();
-  TriggerCaption();
+  sweep_.PlaceLevelMarker();
+  captions_.TriggerCaption();
   device_.WriteTriggerLevel();
   flags_.restartPending = true;
-}
-
-void CKxOscillographDlg::PlaceLevelMarker() {
-  const int k = TriggerChannel(settings_);
-  const float pos = settings_.position[Ch(k)];
-  const float level = settings_.triggerLevel;
-  const float divisions = settings_.inverted[Ch(k)] ? pos - level : pos + level;
-  display_->put_SynchLevelPos(DivisionsToFraction(divisions));
-  storedLevelPos_ = display_->get_SynchLevelPos();
-}
-
-void CKxOscillographDlg::SyncFromDisplay() {
-  for (int k = kMathChannel; k <= kChannel2; ++k) {
-    const double f = display_->GetChannelPos(k);
-    if (f == storedChannelPos_[Ch(k)])
-      continue;
-    ui::CKxindicatorctrl1* knob = Knob(PositionKnobOf(k));
-    knob->SetValue(static_cast<float>(FractionToDivisions(f)));
-    settings_.position[Ch(k)] = knob->GetValue();
-    if (k == TriggerChannel(settings_))
-      PlaceLevelMarker();
-    display_->SetChannelPos(k, DivisionsToFraction(knob->GetValue()));
-    storedChannelPos_[Ch(k)] = display_->GetChannelPos(k);
-    PositionMessage(k);
-    display_->ResetAfterGlow();
-  }
-
-  const double level = display_->get_SynchLevelPos();
-  if (level != storedLevelPos_) {
-    const int src = TriggerChannel(settings_);
-    const double s = FractionToDivisions(display_->GetChannelPos(src));
-    const double m = FractionToDivisions(level);
-    double v = m - s;
-    if (settings_.inverted[Ch(src)])
-      v = -v;
-    ui::CKxindicatorctrl1* knob = Knob(kIdLevel);
-    knob->SetValue(static_cast<float>(v));
-    settings_.triggerLevel = knob->GetValue();
-    PlaceLevelMarker();
-    TriggerCaption();
-    device_.WriteTriggerLevel();
-    flags_.restartPending = true;
-  }
-
-  const double delay = display_->get_DelayPos();
-  if (delay != storedDelayPos_) {
-    ui::CKxindicatorctrl1* knob = Knob(kIdHorizontalPosition);
-    knob->SetValue(static_cast<float>(FractionToDivisions(delay)));
-    settings_.horizontalPosition = knob->GetValue();
-    display_->put_DelayPos(DivisionsToFraction(knob->GetValue()));
-    storedDelayPos_ = display_->get_DelayPos();
-    device_.WriteTriggerDelay();
-    flags_.restartPending = true;
-    ext_->WriteMeasureCaptions(*this);
-    DelayCaption();
-  }
-
-  const double x1 = display_->get_MarkerX1Pos(), x2 = display_->get_MarkerX2Pos();
-  if (x1 != storedMarkers_[0] || x2 != storedMarkers_[1]) {
-    settings_.cursorX1 = static_cast<float>(FractionToDivisions(x1));
-    settings_.cursorX2 = static_cast<float>(FractionToDivisions(x2));
-    storedMarkers_[0] = x1;
-    storedMarkers_[1] = x2;
-    if (!settings_.running)
-      flags_.dataReady = true;
-  }
-  const double y1 = display_->get_MarkerY1Pos(), y2 = display_->get_MarkerY2Pos();
-  if (y1 != storedMarkers_[2] || y2 != storedMarkers_[3]) {
-    settings_.cursorY1 = static_cast<float>(FractionToDivisions(y1));
-    settings_.cursorY2 = static_cast<float>(FractionToDivisions(y2));
-    storedMarkers_[2] = y1;
-    storedMarkers_[3] = y2;
-    if (settings_.running)
-      flags_.dataReady = true;
-  }
-  display_->Refresh();
 }
 
 void CKxOscillographDlg::RestorePanel() {
@@ -525,11 +344,6 @@ void CKxOscillographDlg::RestorePanel() {
   // The enlarged layout itself follows at the first paint.
   Button(kIdExpand)->SetState(settings_.fullPanel ? 0 : 1);
   inRestore_ = false;
-}
-
-int CKxOscillographDlg::KnobDecimals(int id) const {
-  const ui::CKxindicatorctrl1* k = Knob(id);
-  return k ? k->GetDecimals() : kPositionKnobDecimals;
 }
 
 } // namespace velmora

@@ -15,15 +15,25 @@
 #include <plotra/DPlotra.h>
 
 #include "acquisition/CAcquisitionCycle.h"
+#include "acquisition/CDisplayCaptions.h"
+#include "acquisition/CDisplaySync.h"
+#include "acquisition/CScopeDisplay.h"
 #include "acquisition/CDeviceAccess.h"
 #include "acquisition/CScaleTable.h"
+#include "acquisition/DisplayColours.h"
 #include "acquisition/IDeviceReporter.h"
 #include "acquisition/IRestartHooks.h"
 #include "acquisition/ITickHooks.h"
 #include "acquisition/RunFlags.h"
 #include "acquisition/SampleBuffers.h"
+#include "acquisition/SignalConditioning.h"
+#include "acquisition/ScopeKnobs.h"
+#include "acquisition/SweepControl.h"
 #include "acquisition/ScopeSettings.h"
 #include "acquisition/SweepGeometry.h"
+#include "analysis/CHMeasureField.h"
+#include "analysis/CMeasureCalc.h"
+#include "analysis/CMeasureReader.h"
 #include "panel/CCtrlResize.h"
 #include "panel/IPanelExtensions.h"
 #include "panel/PanelColourScheme.h"
@@ -44,10 +54,9 @@ constexpr uint32_t kMsgRemoteCommand = 0x498;
 // System-menu command of the About box (the framework masks the low four bits).
 constexpr uintptr_t kCmdAbout = 16;
 
-// Timers of the main window besides the acquisition tick (1) and the
-// supervision tick (4).
-constexpr uintptr_t kPositionMessageTimerId = 3;
-constexpr uint32_t kPositionMessageMs = 3000;
+// Timers of the main window: the acquisition tick (1), the position message
+// (3) and the supervision tick (4).
+constexpr uintptr_t kPositionMessageTimerId = CDisplayCaptions::kPositionMessageTimerId;
 
 struct PanelEnvironment {
   std::vector<std::string> arguments;  // the command line, without the program name
@@ -94,6 +103,7 @@ class CKxOscillographDlg : public ui::CDialog,
   const RunFlags& Flags() const { return flags_; }
   CDeviceAccess& Device() { return device_; }
   CAcquisitionCycle& Cycle() { return cycle_; }
+  CSweepControl& Sweep() { return sweep_; }
   PanelColourScheme& Colours() { return colours_; }
   const PanelTextTable& Texts() const { return texts_; }
   const CScaleTable& SecondsTable() const { return secondsTable_; }
@@ -112,16 +122,13 @@ class CKxOscillographDlg : public ui::CDialog,
   // The enabled colours of every widget of its group, then the display's.
   void ApplyColours();
 
-  // Captions of the display.
-  void ScaleCaption(int ch);
-  void TimebaseCaption();
-  void TriggerCaption();
-  void DelayCaption();
-  void PositionMessage(int ch);
-  // The level marker from the source's position, the level and the inversion.
-  void PlaceLevelMarker();
+  CDisplayCaptions& Captions() { return captions_; }
+  CScopeDisplay& ScopeDisplay() { return scope_; }
+  MeasureFieldTable& MeasureFields() { return measureFields_; }
+  int32_t& MeasureMode() { return measureMode_; }
+  CMeasureReader& MeasureReader() { return measureReader_; }
   // The display control reported a user drag.
-  void SyncFromDisplay();
+  void SyncFromDisplay() { sync_.SyncFromDisplay(); }
 
   // Panel events (the widgets' events are bound to these).
   void OnButton(int id);
@@ -155,9 +162,6 @@ class CKxOscillographDlg : public ui::CDialog,
   void RegisterLayouts();
   void BuildTablesAndLists();
   void FillList(int id, const std::vector<std::string>& items);
-  void SetupDisplay();
-  void SetupTextFields();
-  void WriteAllCaptions();
   void RestorePanel();
   void Step(const char* name) { startupSteps_.push_back(name); }
   void ResolveDirectories();
@@ -184,15 +188,11 @@ class CKxOscillographDlg : public ui::CDialog,
   void OnPosition(int ch, float v);
   void OnHorizontalPosition(float v);
   void OnLevel(float v);
-  void SetRollMode(bool on);
-  void UpdateFastSweep();
-  void UpdateAveragesEnabled();
   void SwitchToEnlarged();
   void SwitchToFullPanel();
   void OnSize(int width, int height);
   void OnPaint();
   void ShowAbout();
-  int KnobDecimals(int id) const;
 
   ColourGroup GroupOf(int id) const;
   void SetControlColours(int id, bool enabled);
@@ -217,18 +217,32 @@ class CKxOscillographDlg : public ui::CDialog,
   PanelTextTable texts_;
   CDeviceAccess device_;
   CAcquisitionCycle cycle_;
+  // The scheme's display colours as the display side reads them.
+  struct SchemeColours final : IDisplayColours {
+    explicit SchemeColours(const PanelColourScheme& s) : scheme(s) {}
+    plotra::OLE_COLOR ChannelColour(int k) const override {
+      return k >= 0 && k < kChannelCount ? scheme.display[static_cast<size_t>(k)]
+                                         : CaptionColour();
+    }
+    plotra::OLE_COLOR CaptionColour() const override { return scheme.display[kDispCaptions]; }
+    const PanelColourScheme& scheme;
+  };
+  SchemeColours displayColours_;
+  ScopeKnobs knobs_;
+  CSweepControl sweep_;
+  CSignalConditioning conditioning_;
+  CDisplayCaptions captions_;
+  CScopeDisplay scope_;
+  CDisplaySync sync_;
+  MeasureFieldTable measureFields_;
+  int32_t measureMode_ = 1; // automatic, until the measurement dialog changes it
+  CMeasureCalc measureCalc_;
+  CMeasureReader measureReader_;
   CCtrlResize fullLayout_;
   CCtrlResize enlargedLayout_;
 
   std::vector<std::unique_ptr<ui::CWnd>> controls_;
   std::map<int, PanelControlKind> kinds_;
-
-  // Display state last given to the display, as fractions, so that a drag shows
-  // what changed.
-  std::array<double, kChannelCount> storedChannelPos_{};
-  double storedLevelPos_ = 0.0;
-  double storedDelayPos_ = 0.0;
-  std::array<double, 4> storedMarkers_{}; // X1, X2, Y1, Y2
 
   std::string settingsFile_;
   std::string recordPrefix_;

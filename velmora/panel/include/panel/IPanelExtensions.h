@@ -25,10 +25,6 @@ class IPanelExtensions {
   virtual void WriteSignal(CKxOscillographDlg& /*dlg*/) {}
   // "ВИД": the colour sheet, modal; applies the scheme on OK.
   virtual void EditColours(CKxOscillographDlg& /*dlg*/) {}
-  // Measurement field i (0..4) of this tick, and the measurement captions.
-  virtual float MeasureField(CKxOscillographDlg& /*dlg*/, int /*i*/) { return 0.0f; }
-  virtual void WriteMeasureCaptions(CKxOscillographDlg& /*dlg*/) {}
-
   // The settings file: Load fills the settings and scheme and answers whether a
   // file was accepted (the defaults stay otherwise); Save runs once at shutdown.
   virtual bool LoadSettings(CKxOscillographDlg& /*dlg*/) { return false; }
