@@ -1,5 +1,6 @@
 #include "peer_process.h"
 
+#include "driver.h"
 #include "object_names.h"
 
 #include <arpa/inet.h>
@@ -36,6 +37,9 @@ namespace {
 class NamespaceCleaner {
  public:
   ~NamespaceCleaner() {
+    // This process's own driver goes first, so no loop thread of it is
+    // still at work on the objects (or on descriptors) while they go away.
+    Driver::Get().Shutdown();
     for (const std::string& ns : spaces) RemoveNamespaceObjects(ns);
   }
   std::vector<std::string> spaces;

@@ -62,14 +62,17 @@ public:
 
   // Draws the frame history and the afterglow raster into the current GL
   // context, clipped to the plot rectangle. With `envelope` a line-strip
-  // frame with more visible points than the plot has pixel columns is drawn
-  // as the envelope of each column (its first, lowest, highest and last
-  // point), which looks the same and costs a fraction.
+  // frame with more than twice as many visible points as the plot has pixel
+  // columns is drawn as the envelope of each column (the steps between
+  // columns and each column's lowest-to-highest span), which lights the
+  // same pixels at a fraction of the cost.
   void DrawTrace(bool envelope) const;
-  // The vertex indices the envelope drawing uses for one frame, given the
-  // plot width in pixels; empty when the frame is drawn whole.
-  static void EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns,
-                              std::vector<uint32_t>* out);
+  // The vertex indices the envelope drawing uses for one frame, as pairs
+  // for GL_LINES: window column of a point = floor(scale * x + offset); the
+  // frame is dense when it has more than twice as many points as the plot
+  // (`columns` wide) has columns. Empty when the frame is drawn whole.
+  static void EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns, double scale,
+                              double offset, std::vector<uint32_t>* out);
 
   const std::vector<std::vector<double>>& Frames() const { return frames_; }
   // The newest frame.
