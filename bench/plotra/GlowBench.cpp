@@ -4,9 +4,11 @@
 // every pixel, 100 slot counters summed for each of the 120 000 pixels, full
 // resample); DigitalIncremental is the control's CGlowImage. main() runs both
 // on the same frames, checks that the pictures match and prints the speed-up.
-// PutPointsChannel is measured in the finite and analog styles.
+// PutPointsChannel is measured in the finite, analog and digital styles
+// (plot area 560 x 320 pixels, ten frames of history).
 #include "CChannelTrace.h"
 #include "CGlowImage.h"
+#include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +78,20 @@ void BM_DigitalIncremental(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DigitalIncremental)->Unit(benchmark::kMicrosecond);
+
+// The analog update packing the whole canvas every frame, for comparison
+// with BM_PutPointsChannelAnalog.
+void BM_AnalogStraightforward(benchmark::State& state) {
+  plotra::reference::ReferenceAnalogGlow ref;
+  ref.SetPenColour(kPen);
+  ref.SetDisplaySize(kPlotWidth, kPlotHeight);
+  size_t i = 0;
+  for (auto _ : state) {
+    ref.Update(Frames()[i++ % kFrames].data(), kPoints);
+    benchmark::DoNotOptimize(ref.displayImage.data());
+  }
+}
+BENCHMARK(BM_AnalogStraightforward)->Unit(benchmark::kMicrosecond);
 
 void PutPoints(benchmark::State& state, int style) {
   CChannelTrace trace;

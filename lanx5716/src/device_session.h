@@ -55,7 +55,7 @@ class DeviceSession {
   int LinkState() const { return linkState_; }
   bool Busy() const { return currentType_ != 0 || operation != 0; }
 
-  // State shared with the link (Part of the session record).
+  // Session state the link reads and writes.
   WireAddress address;
   int connectTimeoutMs = 0;
   int timeoutMs = 0;

@@ -15,7 +15,7 @@ namespace lanx {
 namespace {
 
 uv_once_t g_startOnce = UV_ONCE_INIT;
-constexpr int kSpinMicroseconds = 100;
+constexpr int kSpinMicroseconds = 30;
 // After a request leaves for another process, and after a completion, the
 // loop polls without sleeping for a moment: the answer, or the caller's next
 // request, usually comes within it and then costs no wake-up.

@@ -1,6 +1,11 @@
 #include "peer_process.h"
 
+#include "driver.h"
+#include "object_names.h"
+
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <sys/mman.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,9 +30,51 @@ extern char** environ;
 namespace lanx {
 namespace testing {
 
+namespace {
+
+// Named objects outlive their processes on this platform (shared memory stays
+// until unlinked), so every namespace a test made is removed when it ends.
+class NamespaceCleaner {
+ public:
+  ~NamespaceCleaner() {
+    // This process's own driver goes first, so no loop thread of it is
+    // still at work on the objects (or on descriptors) while they go away.
+    Driver::Get().Shutdown();
+    for (const std::string& ns : spaces) RemoveNamespaceObjects(ns);
+  }
+  std::vector<std::string> spaces;
+};
+
+NamespaceCleaner& Cleaner() {
+  static NamespaceCleaner cleaner;
+  return cleaner;
+}
+
+}  // namespace
+
 std::string UniqueNamespace(const std::string& tag) {
   static std::atomic<int> counter{0};
-  return "t" + std::to_string(getpid()) + "-" + tag + std::to_string(counter++);
+  std::string ns = "t" + std::to_string(getpid()) + "-" + tag + std::to_string(counter++);
+  Cleaner().spaces.push_back(ns);
+  return ns;
+}
+
+void RemoveNamespaceObjects(const std::string& ns) {
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  const std::string prefix = names.shmPrefix.substr(1);  // without the leading '/'
+  if (DIR* d = opendir("/dev/shm")) {
+    while (dirent* e = readdir(d)) {
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) shm_unlink(("/" + std::string(e->d_name)).c_str());
+    }
+    closedir(d);
+  }
+  if (DIR* d = opendir(names.directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') unlink((names.directory + "/" + e->d_name).c_str());
+    }
+    closedir(d);
+  }
+  rmdir(names.directory.c_str());
 }
 
 int ClosedLoopbackPort() {

@@ -8,8 +8,10 @@
 namespace lanx {
 namespace testing {
 
-// A namespace unique to this test process (and a tag), for LANX5716_NAMESPACE.
+// A namespace unique to this test process (and a tag), for LANX5716_NAMESPACE;
+// its named objects are removed when the test process ends.
 std::string UniqueNamespace(const std::string& tag);
+void RemoveNamespaceObjects(const std::string& ns);
 
 // A loopback TCP port on which nothing listens.
 int ClosedLoopbackPort();

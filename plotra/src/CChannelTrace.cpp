@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace plotra {
 
@@ -56,32 +57,52 @@ void CChannelTrace::WriteXValues() {
   }
 }
 
-void CChannelTrace::SetPointCount(int32_t n) {
+bool CChannelTrace::SetPointCount(int32_t n) {
   if (n < 1) n = 1;
+  const size_t size = 2 * static_cast<size_t>(n);
+  const size_t oldSize = 2 * static_cast<size_t>(pointCount_);
+  size_t done = 0;
+  try {
+    for (; done < frames_.size(); ++done) frames_[done].resize(size, 0.0);
+  } catch (const std::bad_alloc&) {
+    // Every frame keeps pointCount points: shrinking back cannot fail.
+    for (size_t i = 0; i < done; ++i) frames_[i].resize(oldSize);
+    return false;
+  }
   pointCount_ = n;
-  for (auto& frame : frames_) frame.resize(2 * static_cast<size_t>(n), 0.0);
   WriteXValues();
+  return true;
 }
 
-void CChannelTrace::SetHistoryCount(int32_t n) {
+bool CChannelTrace::SetHistoryCount(int32_t n) {
   if (n < 1) n = 1;
+  const size_t target = static_cast<size_t>(n);
+  // Everything that allocates comes first, so a failure changes nothing.
+  std::vector<std::vector<double>> added;
+  try {
+    if (target > frames_.size()) {
+      added.reserve(target - frames_.size());
+      const std::vector<double>& newest = frames_[static_cast<size_t>(writeIndex_)];
+      for (size_t i = frames_.size(); i < target; ++i) added.push_back(newest);
+    }
+    frames_.reserve(target);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   const size_t kept = frames_.size();
   if (kept > 1) {
     // Age order: the slot after writeIndex is the oldest.
     std::rotate(frames_.begin(), frames_.begin() + (static_cast<size_t>(writeIndex_) + 1) % kept, frames_.end());
   }
-  const size_t target = static_cast<size_t>(n);
-  if (target > frames_.size()) {
-    const std::vector<double> newest = frames_.back();
-    frames_.resize(target, newest);
-  } else if (target < frames_.size()) {
+  if (target < frames_.size())
     frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(frames_.size() - target));
-  }
+  for (auto& frame : added) frames_.push_back(std::move(frame));
   historyCount_ = n;
   writeIndex_ = n - 1;
   WriteXValues();
   glow_.SetPenColour(GlColor{colour_.r, colour_.g, colour_.b, kPenAlpha});
   ResetGlow();
+  return true;
 }
 
 void CChannelTrace::SetGlowStyle(int32_t style) {
@@ -108,14 +129,16 @@ void CChannelTrace::SetZeroLevel(double zeroLevel) {
   glow_.SetZeroLevel(zeroLevel);
 }
 
-void CChannelTrace::SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  plotRect_ = PlotRect{x0, y0, x1, y1};
+bool CChannelTrace::SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   // Differences in 64 bits: any rectangle a host hands over is safe.
   const int64_t w = static_cast<int64_t>(x1) - x0;
   const int64_t h = static_cast<int64_t>(y1) - y0;
   constexpr int64_t kMax = INT32_MAX;
-  glow_.SetDisplaySize(static_cast<int>(std::clamp<int64_t>(w, 0, kMax)),
-                       static_cast<int>(std::clamp<int64_t>(h, 0, kMax)));
+  if (!glow_.SetDisplaySize(static_cast<int>(std::clamp<int64_t>(w, 0, kMax)),
+                            static_cast<int>(std::clamp<int64_t>(h, 0, kMax))))
+    return false;
+  plotRect_ = PlotRect{x0, y0, x1, y1};
+  return true;
 }
 
 void CChannelTrace::ResetGlow() { glow_.Reset(); }

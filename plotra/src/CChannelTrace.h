@@ -41,15 +41,17 @@ public:
   // Store one frame read from a ring buffer of length values from start on.
   void StoreFrameCyclic(const double* buffer, int32_t length, int32_t start);
 
-  void SetPointCount(int32_t n);
-  void SetHistoryCount(int32_t n);
+  // These three allocate; when memory runs out they return false and leave
+  // the trace as it was.
+  bool SetPointCount(int32_t n);
+  bool SetHistoryCount(int32_t n);
   void SetGlowStyle(int32_t style);
   void SetFirstVisible(int32_t i);
   void SetVisibleCount(int32_t n);
   void SetGraphStyle(uint32_t style);
   void SetTraceColor(const GlColor& colour);
   void SetZeroLevel(double zeroLevel);
-  void SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  bool SetPlotRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void ResetGlow();
 
   // The frames in drawing order, oldest first, with their alphas and the
@@ -60,14 +62,17 @@ public:
 
   // Draws the frame history and the afterglow raster into the current GL
   // context, clipped to the plot rectangle. With `envelope` a line-strip
-  // frame with more visible points than the plot has pixel columns is drawn
-  // as the envelope of each column (its first, lowest, highest and last
-  // point), which looks the same and costs a fraction.
+  // frame with more than twice as many visible points as the plot has pixel
+  // columns is drawn as the envelope of each column (the steps between
+  // columns and each column's lowest-to-highest span), which lights the
+  // same pixels at a fraction of the cost.
   void DrawTrace(bool envelope) const;
-  // The vertex indices the envelope drawing uses for one frame, given the
-  // plot width in pixels; empty when the frame is drawn whole.
-  static void EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns,
-                              std::vector<uint32_t>* out);
+  // The vertex indices the envelope drawing uses for one frame, as pairs
+  // for GL_LINES: window column of a point = floor(scale * x + offset); the
+  // frame is dense when it has more than twice as many points as the plot
+  // (`columns` wide) has columns. Empty when the frame is drawn whole.
+  static void EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns, double scale,
+                              double offset, std::vector<uint32_t>* out);
 
   const std::vector<std::vector<double>>& Frames() const { return frames_; }
   // The newest frame.

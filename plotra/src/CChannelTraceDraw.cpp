@@ -9,35 +9,61 @@
 
 namespace plotra {
 
-void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns,
-                                    std::vector<uint32_t>* out) {
+namespace {
+
+// Window column of a world x; far-off and non-finite values share the edge
+// columns. Truncation is floor for the window's own (non-negative) columns,
+// and much cheaper.
+int64_t ColumnOf(double x, double scale, double offset) {
+  const double c = scale * x + offset;
+  if (c >= 0.0 && c < 1e9) return static_cast<int64_t>(c);
+  if (c < 0.0 && c > -1e9) return static_cast<int64_t>(std::floor(c));
+  return c >= 1e9 ? 1000000000 : -1000000000;  // NaN too
+}
+
+}  // namespace
+
+void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns, double scale,
+                                    double offset, std::vector<uint32_t>* out) {
   out->clear();
-  if (!xy || columns <= 0 || count <= 2 * columns) return;
+  if (!xy || columns <= 0 || count <= 2 * columns || !std::isfinite(scale) || !std::isfinite(offset)) return;
   const int32_t end = first + count;
   int32_t k = first;
+  int32_t previousLast = -1;
   while (k < end) {
     // One pixel column: the points whose x falls into it.
-    const double xk = xy[2 * k];
-    const int64_t column = std::isfinite(xk) ? static_cast<int64_t>(std::floor(xk * columns)) : 0;
+    const int64_t column = ColumnOf(xy[2 * k], scale, offset);
     const int32_t start = k;
     int32_t lo = k, hi = k;
     for (++k; k < end; ++k) {
-      const double x = xy[2 * k];
-      const int64_t c = std::isfinite(x) ? static_cast<int64_t>(std::floor(x * columns)) : 0;
-      if (c != column) break;
+      if (ColumnOf(xy[2 * k], scale, offset) != column) break;
       const double y = xy[2 * k + 1];
       if (y < xy[2 * lo + 1]) lo = k;
       if (y > xy[2 * hi + 1]) hi = k;
     }
+    // Separate segments (GL_LINES): the polyline's own step into the
+    // column; the column's span from its lowest to its highest point, which
+    // holds every segment of the polyline inside that pixel column; and the
+    // run from the span's end to the column's last point. A segment leaves
+    // out its end pixel, so the span ends at the extreme nearer the last
+    // point and the run lights that pixel again, as the polyline does.
     const int32_t last = k - 1;
-    // In the order the strip visits them, each once, so it stays connected
-    // and covers the column from its lowest to its highest point.
-    int32_t picks[4] = {start, std::min(lo, hi), std::max(lo, hi), last};
-    int32_t previous = -1;
-    for (int32_t p : picks) {
-      if (p != previous) out->push_back(static_cast<uint32_t>(p));
-      previous = p;
+    if (previousLast >= 0) {
+      out->push_back(static_cast<uint32_t>(previousLast));
+      out->push_back(static_cast<uint32_t>(start));
     }
+    const double yLast = xy[2 * last + 1];
+    const bool endLow = std::fabs(xy[2 * lo + 1] - yLast) <= std::fabs(xy[2 * hi + 1] - yLast);
+    const int32_t spanStart = endLow ? hi : lo, spanEnd = endLow ? lo : hi;
+    if (spanStart != spanEnd) {
+      out->push_back(static_cast<uint32_t>(spanStart));
+      out->push_back(static_cast<uint32_t>(spanEnd));
+    }
+    if (spanEnd != last) {
+      out->push_back(static_cast<uint32_t>(spanEnd));
+      out->push_back(static_cast<uint32_t>(last));
+    }
+    previousLast = k - 1;
   }
 }
 
@@ -55,14 +81,28 @@ void CChannelTrace::DrawTrace(bool envelope) const {
   glLineWidth(lineWidth_);
   glEnableClientState(GL_VERTEX_ARRAY);
   const GLenum mode = graphStyle_ == kStyleVects ? GL_LINE_STRIP : GL_POINTS;
+  // World x to window x under the current matrices (an orthographic
+  // projection): the columns the envelope is taken over.
+  double scale = 0.0, offset = 0.0;
+  if (envelope && mode == GL_LINE_STRIP) {
+    GLdouble projection[16], modelview[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double sx = projection[0] * modelview[0];
+    const double tx = projection[0] * modelview[12] + projection[12];
+    scale = viewport[2] * sx / 2.0;
+    offset = viewport[0] + viewport[2] * (tx + 1.0) / 2.0;
+  }
   for (const FrameToDraw& f : FramesToDraw()) {
     if (f.count <= 0 || f.first >= pointCount_) continue;
     glColor4f(colour_.r, colour_.g, colour_.b, f.alpha);
     glVertexPointer(2, GL_DOUBLE, 0, f.points);
     if (envelope && mode == GL_LINE_STRIP) {
-      EnvelopeIndices(f.points, f.first, f.count, width, &envelopeScratch_);
+      EnvelopeIndices(f.points, f.first, f.count, width, scale, offset, &envelopeScratch_);
       if (!envelopeScratch_.empty()) {
-        glDrawElements(mode, static_cast<GLsizei>(envelopeScratch_.size()), GL_UNSIGNED_INT,
+        glDrawElements(GL_LINES, static_cast<GLsizei>(envelopeScratch_.size()), GL_UNSIGNED_INT,
                        envelopeScratch_.data());
         continue;
       }

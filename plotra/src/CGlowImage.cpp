@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace plotra {
 
@@ -36,24 +37,10 @@ uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlow
   return palette.Entry(static_cast<int>(50.f * v));
 }
 
-void CGlowImage::SetDisplaySize(int width, int height) {
-  if (canvas_.empty()) {
-    canvas_.assign(kCanvasPixels, kTransparent);
-    frameImage_.assign(kCanvasPixels, kTransparent);
-    packedColours_.assign(kCanvasPixels, 0u);
-    packedFloats_.assign(kCanvasPixels, 0.f);
-    bucketPos_.assign(kCanvasPixels, -1);
-    pixelStamps_.assign(kCanvasPixels, 0u);
-    framePixels_.assign(kCanvasPixels + 1, 0);  // room for one entry per pixel and a spare
-    bucketOf_.assign(kCanvasPixels, 0);
-    statistics_.Allocate(kCanvasPixels);
-  }
-  displayWidth_ = std::max(width, 0);
-  displayHeight_ = std::max(height, 0);
-  const size_t n = static_cast<size_t>(displayWidth_) * static_cast<size_t>(displayHeight_);
-  resampled_.assign(n, 0.f);
-  displayImage_.assign(n, kTransparent);
-
+bool CGlowImage::SetDisplaySize(int width, int height) {
+  const int w = std::max(width, 0);
+  const int h = std::max(height, 0);
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   // Where each canvas column and row lands under nearest-neighbour resize.
   auto spans = [](int dstLength, double factor, int srcLength) {
     std::vector<Span> s(static_cast<size_t>(srcLength), Span{0, 0});
@@ -64,9 +51,42 @@ void CGlowImage::SetDisplaySize(int width, int height) {
     }
     return s;
   };
-  columnSpans_ = spans(displayWidth_, XFactor(), kCanvasWidth);
-  rowSpans_ = spans(displayHeight_, YFactor(), kCanvasHeight);
+  try {
+    std::vector<float> resampled(n, 0.f);
+    std::vector<GlColor> display(n, kTransparent);
+    const double xf = static_cast<float>(w) / static_cast<float>(kCanvasWidth);
+    const double yf = static_cast<float>(h) / static_cast<float>(kCanvasHeight);
+    std::vector<Span> columns = spans(w, xf, kCanvasWidth);
+    std::vector<Span> rows = spans(h, yf, kCanvasHeight);
+    if (canvas_.empty()) {
+      std::vector<GlColor> canvas(kCanvasPixels, kTransparent), frame(kCanvasPixels, kTransparent);
+      std::vector<uint32_t> packedColours(kCanvasPixels, 0u), stamps(kCanvasPixels, 0u);
+      std::vector<float> packedFloats(kCanvasPixels, 0.f);
+      std::vector<int> bucketPos(kCanvasPixels, -1), framePixels(kCanvasPixels + 1, 0);
+      std::vector<uint16_t> bucketOf(kCanvasPixels, 0);
+      CHitStatistics statistics;
+      statistics.Allocate(kCanvasPixels);
+      canvas_.swap(canvas);
+      frameImage_.swap(frame);
+      packedColours_.swap(packedColours);
+      pixelStamps_.swap(stamps);
+      packedFloats_.swap(packedFloats);
+      bucketPos_.swap(bucketPos);
+      framePixels_.swap(framePixels);  // room for one entry per pixel and a spare
+      bucketOf_.swap(bucketOf);
+      statistics_ = std::move(statistics);
+    }
+    resampled_.swap(resampled);
+    displayImage_.swap(display);
+    columnSpans_.swap(columns);
+    rowSpans_.swap(rows);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  displayWidth_ = w;
+  displayHeight_ = h;
   displayStale_ = true;
+  return true;
 }
 
 void CGlowImage::Reset() {
@@ -83,6 +103,7 @@ void CGlowImage::Reset() {
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     std::fill(displayImage_.begin(), displayImage_.end(), kTransparent);
+    analogPackValid_ = false;
   }
   displayStale_ = true;
 }
@@ -90,25 +111,38 @@ void CGlowImage::Reset() {
 void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
   if (canvas_.empty()) return;
   const GlColor pen = penColour_;
-  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) { canvas_[static_cast<size_t>(p)] = pen; });
+  analogPixels_.clear();
+  Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) {
+    canvas_[static_cast<size_t>(p)] = pen;
+    analogPixels_.push_back(p);
+  });
 
-  for (int p = 0; p < kCanvasPixels; ++p)
-    packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  // packedFloats mirrors the canvas; only the pixels just drawn can differ,
+  // unless something else wrote it since the last full packing.
+  if (analogPackValid_) {
+    for (int p : analogPixels_)
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+  } else {
+    for (int p = 0; p < kCanvasPixels; ++p)
+      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+    analogPackValid_ = true;
+  }
   if (displayWidth_ == 0 || displayHeight_ == 0) return;
   const int interpolation =
       (displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight) ? ipp::InterLinear : ipp::InterNN;
   ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
                       {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
                       {displayWidth_, displayHeight_}, XFactor(), YFactor(), interpolation);
+  // Red + green + blue is 0 exactly when the low three bytes are.
   for (size_t d = 0; d < displayImage_.size(); ++d) {
-    const uint32_t v = static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu;
-    if (((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu)) == 0) displayImage_[d].a = 0.f;
+    if ((static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu) == 0) displayImage_[d].a = 0.f;
     else displayImage_[d] = pen;
   }
 }
 
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   if (frameImage_.empty()) return;
+  analogPackValid_ = false;  // packedFloats now carries palette colours
   // The frame image holds the latest frame only: clear what the last one lit.
   for (size_t i = 0; i < framePixelCount_; ++i) frameImage_[static_cast<size_t>(framePixels_[i])] = kTransparent;
   framePixelCount_ = 0;

@@ -32,7 +32,8 @@ public:
 
   // The plot area changed to w x h pixels. The first call allocates the
   // canvases and statistics; every call reallocates and clears the display.
-  void SetDisplaySize(int width, int height);
+  // false (and nothing changed) when memory runs out.
+  bool SetDisplaySize(int width, int height);
   bool HasCanvases() const { return !canvas_.empty(); }
 
   void SetPenColour(const GlColor& colour) { penColour_ = colour; }
@@ -119,6 +120,11 @@ private:
   std::vector<GlColor> displayImage_;
   CHitStatistics statistics_;
   CGlowPalette palette_;
+
+  // Analog bookkeeping: the pixels the latest frame drew, and whether
+  // packedFloats holds the packed canvas apart from them.
+  std::vector<int> analogPixels_;
+  bool analogPackValid_ = false;
 
   // Digital bookkeeping.
   std::vector<int> framePixels_;     // pixels lit in the frame image (the first framePixelCount_)

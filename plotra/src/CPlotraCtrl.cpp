@@ -4,6 +4,7 @@
 #include "PlotraModule.h"
 
 #include <algorithm>
+#include <new>
 
 namespace plotra {
 
@@ -254,26 +255,39 @@ void CPlotraCtrl::SetModifiedFlag() {
   if (site_) site_->ControlModified();
 }
 
-void CPlotraCtrl::ResizeChannels(size_t count) {
+bool CPlotraCtrl::ResizeChannels(size_t count) {
   if (count < chanMarkers_.size()) {
     chanMarkers_.resize(count);
     chanRecs_.resize(count);
-    return;
+    return true;
   }
-  while (chanMarkers_.size() < count) {
-    auto marker = std::make_unique<CMarkerChan>();
-    marker->Trace().SetPointCount(m_NumPoints);
-    marker->Trace().SetHistoryCount(m_AfterGlowGraphs);
-    chanMarkers_.push_back(std::move(marker));
-    chanRecs_.emplace_back();
+  try {
+    chanMarkers_.reserve(count);
+    chanRecs_.reserve(count);
+    while (chanMarkers_.size() < count) {
+      auto marker = std::make_unique<CMarkerChan>();
+      if (!marker->Trace().SetPointCount(m_NumPoints) || !marker->Trace().SetHistoryCount(m_AfterGlowGraphs))
+        return false;
+      chanMarkers_.push_back(std::move(marker));
+      chanRecs_.emplace_back();
+    }
+  } catch (const std::bad_alloc&) {
+    chanRecs_.resize(chanMarkers_.size());
+    return false;
   }
+  return true;
 }
 
-void CPlotraCtrl::ResizeTextFields(size_t count) {
+bool CPlotraCtrl::ResizeTextFields(size_t count) {
   const size_t old = fields_.size();
-  fields_.resize(count);
+  try {
+    fields_.resize(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (glInitialised_)
     for (size_t i = old; i < count; ++i) fields_[i].font = &font_;
+  return true;
 }
 
 // --- Property setters ---
@@ -439,23 +453,38 @@ void CPlotraCtrl::put_DelayPos(double value) {
 
 void CPlotraCtrl::put_NumFields(int16_t value) {
   Guard guard(PlotraLock());
-  m_NumFields = std::max<int16_t>(value, 0);
-  ResizeTextFields(static_cast<size_t>(m_NumFields));
+  const int16_t wanted = std::max<int16_t>(value, 0);
+  if (!ResizeTextFields(static_cast<size_t>(wanted))) return;  // out of memory: as it was
+  m_NumFields = wanted;
   SetModifiedFlag();
   Redraw();
 }
 
 void CPlotraCtrl::put_NumPoints(int32_t value) {
   Guard guard(PlotraLock());
-  m_NumPoints = std::clamp(value, 2, 100000);
-  for (auto& m : chanMarkers_) m->Trace().SetPointCount(m_NumPoints);
+  const int32_t wanted = std::clamp(value, 2, 100000);
+  for (size_t i = 0; i < chanMarkers_.size(); ++i) {
+    if (!chanMarkers_[i]->Trace().SetPointCount(wanted)) {
+      // Out of memory: the traces already resized go back (shrinking cannot fail).
+      for (size_t k = 0; k < i; ++k) chanMarkers_[k]->Trace().SetPointCount(m_NumPoints);
+      return;
+    }
+  }
+  m_NumPoints = wanted;
   SetModifiedFlag();
 }
 
 void CPlotraCtrl::put_ChannelCount(int16_t value) {
   Guard guard(PlotraLock());
-  m_ChannelCount = value <= 0 ? int16_t{1} : value;
-  ResizeChannels(static_cast<size_t>(m_ChannelCount));
+  const int16_t wanted = value <= 0 ? int16_t{1} : value;
+  const size_t before = chanMarkers_.size();
+  if (!ResizeChannels(static_cast<size_t>(wanted))) {
+    // Out of memory: back to the old table; its records may have moved.
+    ResizeChannels(before);
+    RebuildRegistry();
+    return;
+  }
+  m_ChannelCount = wanted;
   RebuildRegistry();
   SetModifiedFlag();
 }
@@ -470,8 +499,14 @@ void CPlotraCtrl::put_AfterGlowStyle(int16_t value) {
 
 void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
   Guard guard(PlotraLock());
-  m_AfterGlowGraphs = value <= 0 ? int16_t{1} : value;
-  for (auto& m : chanMarkers_) m->Trace().SetHistoryCount(m_AfterGlowGraphs);
+  const int16_t wanted = value <= 0 ? int16_t{1} : value;
+  for (size_t i = 0; i < chanMarkers_.size(); ++i) {
+    if (!chanMarkers_[i]->Trace().SetHistoryCount(wanted)) {
+      for (size_t k = 0; k < i; ++k) chanMarkers_[k]->Trace().SetHistoryCount(m_AfterGlowGraphs);
+      return;
+    }
+  }
+  m_AfterGlowGraphs = wanted;
   SetModifiedFlag();
   Redraw();
 }

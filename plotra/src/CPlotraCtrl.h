@@ -229,8 +229,9 @@ private:
   bool FieldOk(int32_t ind) const { return ind >= 0 && static_cast<size_t>(ind) < fields_.size(); }
   void Redraw();
   void SetModifiedFlag();
-  void ResizeChannels(size_t count);
-  void ResizeTextFields(size_t count);
+  // Both return false when memory runs out (a grown table may stay partly grown).
+  bool ResizeChannels(size_t count);
+  bool ResizeTextFields(size_t count);
   void FireEvent(com::DISPID id, const com::Variant* args, size_t argCount);
   void SetBorder(double& property, double& working, double value);
   void SetAllVisibilities(int32_t value, CMarker& a, CMarker* b);

@@ -113,7 +113,10 @@ void CPlotraCtrl::HandPlotRectToTraces() {
   GLdouble x0 = 0, y0 = 0, x1 = 0, y1 = 0, z = 0;
   gluProject(0.0, 0.0, 0.0, modelview, projection, viewport, &x0, &y0, &z);
   gluProject(1.0, 1.0, 0.0, modelview, projection, viewport, &x1, &y1, &z);
-  SetPlotRectOfTraces(PixelInt(x0), PixelInt(y0), PixelInt(x1), PixelInt(y1));
+  // Truncated as pixel coordinates are, after a nudge that keeps an edge
+  // lying exactly on a pixel (40 computed as 39.99999) on it.
+  const double nudge = 1e-3;
+  SetPlotRectOfTraces(PixelInt(x0 + nudge), PixelInt(y0 + nudge), PixelInt(x1 + nudge), PixelInt(y1 + nudge));
 }
 
 void CPlotraCtrl::BuildFont() {

@@ -45,7 +45,12 @@ COM_EXPORT com::HRESULT DllCanUnloadNow() { return plotra::ModuleCanUnload() ? c
 COM_EXPORT com::HRESULT DllRegisterServer() {
   const std::string path = plotra::ModulePath();
   if (com::RegisterTypeLib(plotra::LIBID_PlotraLib, 1, 0, path) != com::S_OK) return com::SELFREG_E_TYPELIB;
-  if (com::RegisterClassObject(plotra::CLSID_Plotra, plotra::kPlotraProgId, L"Plotra Control", path) != com::S_OK)
+  com::ClassAttributes attributes;  // insertable, apartment threading
+  attributes.insertable = true;
+  // Activate when visible, set client site first, inside-out, can't link inside, recompose on resize.
+  attributes.miscStatus = 131473;
+  if (com::RegisterClassObject(plotra::CLSID_Plotra, plotra::kPlotraProgId, L"Plotra Control", path, attributes) !=
+      com::S_OK)
     return com::SELFREG_E_CLASS;
   return com::S_OK;
 }

@@ -379,6 +379,25 @@ TEST(Control, EventsReachConnectedSinksUntilUnadvised) {
   source->Release();
 }
 
+TEST(Control, EventSinkAdapterChecksItsCalls) {
+  CountingSink handler;
+  DPlotraEventsSink sink(handler);
+  const com::Variant text(L"3"), index(int16_t{3});
+  EXPECT_EQ(sink.Invoke(eventid::OnRClickField, com::InvokeKind::Method, &text, 1, nullptr), com::DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(sink.Invoke(eventid::OnRClickField, com::InvokeKind::Method, nullptr, 0, nullptr), com::DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(sink.Invoke(eventid::OnParametersChanged, com::InvokeKind::Method, &index, 1, nullptr),
+            com::DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(sink.Invoke(eventid::OnParametersChanged, com::InvokeKind::PropertyGet, nullptr, 0, nullptr),
+            com::DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(sink.Invoke(7, com::InvokeKind::Method, nullptr, 0, nullptr), com::DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(sink.Invoke(eventid::OnRClickField, com::InvokeKind::Method, &index, 1, nullptr), com::S_OK);
+  EXPECT_EQ(handler.fields, std::vector<int32_t>{3});
+  EXPECT_EQ(handler.changes, 0);
+  com::DISPID id = 0;
+  ASSERT_EQ(sink.GetIDOfName(L"OnRClickField", &id), com::S_OK);
+  EXPECT_EQ(id, 2);
+}
+
 TEST(Control, LockIsSharedByInstancesAndReentrant) {
   auto a = NewControl();
   auto b = NewControl();

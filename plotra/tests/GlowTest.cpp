@@ -1,5 +1,6 @@
 #include "CChannelTrace.h"
 #include "CGlowImage.h"
+#include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,52 @@ TEST(DigitalGlow, MatchesTheStraightforwardPassPixelForPixel) {
   }
   for (int p = 0; p < CGlowImage::kCanvasPixels; p += 97)
     ASSERT_EQ(trace.Glow().Statistics().Total(p), trace.Glow().Statistics().SumOfSlots(p));
+}
+
+// The analog path packs only the pixels a frame drew; the pictures must be
+// those of packing the whole canvas every time, through colour changes,
+// resets, size changes (bilinear and nearest) and a detour through digital.
+TEST(AnalogGlow, MatchesTheStraightforwardPassPixelForPixel) {
+  CChannelTrace trace;
+  reference::ReferenceAnalogGlow ref;
+  const int n = 3000;
+  trace.SetPointCount(n);
+  trace.SetTraceColor(ColorFromOle(0x3080F0));
+  trace.SetGlowStyle(1);
+  trace.SetPlotRect(0, 0, 450, 310);
+  ref.SetPenColour(trace.Glow().PenColour());
+  ref.SetDisplaySize(450, 310);
+  std::mt19937 rng(99);
+  std::normal_distribution<double> noise(0.0, 0.02);
+  std::vector<double> y(static_cast<size_t>(n));
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int k = 0; k < n; ++k) y[static_cast<size_t>(k)] = 0.5 + 0.4 * std::sin(k * 0.004 + frame * 0.2) + noise(rng);
+    if (frame == 10) {
+      trace.SetTraceColor(ColorFromOle(0x00FF80));
+      ref.SetPenColour(trace.Glow().PenColour());
+    }
+    if (frame == 20) {
+      trace.SetPlotRect(0, 0, 250, 120);  // reduced: bilinear
+      ref.SetDisplaySize(250, 120);
+    }
+    if (frame == 30) {
+      trace.ResetGlow();
+      ref.Reset();
+    }
+    if (frame == 40) {  // through the digital style and back: each change resets
+      trace.SetGlowStyle(2);
+      trace.StoreFrame(y.data());
+      trace.SetGlowStyle(1);
+      ref.Reset();
+    }
+    trace.StoreFrame(y.data());
+    ref.Update(trace.NewestFrame().data(), n);
+    const CGlowImage& g = trace.Glow();
+    ASSERT_EQ(g.Canvas(), ref.canvas) << frame;
+    ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
+    ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
+    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+  }
 }
 
 // Coloured pixels in canvas rows first..last.

@@ -42,6 +42,11 @@ TEST_F(RegistryFolder, RegisterCreateCallUnregister) {
   std::string path;
   ASSERT_EQ(com::LibraryOfClass(clsid, &path), com::S_OK);
   EXPECT_EQ(path[0], '/');
+  com::ClassAttributes attributes;
+  ASSERT_EQ(com::AttributesOfClass(clsid, &attributes), com::S_OK);
+  EXPECT_EQ(attributes.threadingModel, L"Apartment");
+  EXPECT_TRUE(attributes.insertable);
+  EXPECT_EQ(attributes.miscStatus, 131473u);
 
   ASSERT_EQ(com::CoCreateInstance(std::wstring(plotra::kPlotraProgId), plotra::IID__DPlotra, &obj), com::S_OK);
   auto* ctrl = static_cast<plotra::_DPlotra*>(obj);

@@ -176,11 +176,12 @@ std::string RegistryFilePath() {
 }
 
 HRESULT RegisterClassObject(const CLSID& clsid, const std::wstring& progId, const std::wstring& typeName,
-                            const std::string& libraryPath) {
+                            const std::string& libraryPath, const ClassAttributes& attributes) {
   const std::string prog = Narrow(progId);
   const std::string type = Narrow(typeName);
+  const std::string threading = Narrow(attributes.threadingModel);
   if (prog.empty() || HasControlChars(prog) || HasControlChars(type) || libraryPath.empty() ||
-      libraryPath[0] != '/' || HasControlChars(libraryPath))
+      libraryPath[0] != '/' || HasControlChars(libraryPath) || HasControlChars(threading))
     return E_INVALIDARG;
   const std::string id = Narrow(GuidToString(clsid));
   // A ProgID names one class: drop a stale entry of another class first.
@@ -189,7 +190,9 @@ HRESULT RegisterClassObject(const CLSID& clsid, const std::wstring& progId, cons
     HRESULT hr = Update("CLSID", Narrow(GuidToString(previous)), nullptr);
     if (Failed(hr)) return hr;
   }
-  Record r{"CLSID", id, {prog, type, libraryPath}};
+  Record r{"CLSID", id,
+           {prog, type, libraryPath, threading, attributes.insertable ? "1" : "0",
+            std::to_string(attributes.miscStatus)}};
   return Update("CLSID", id, &r);
 }
 
@@ -226,6 +229,20 @@ HRESULT LibraryOfClass(const CLSID& clsid, std::string* libraryPath) {
   const Record* r = Find(records, "CLSID", Narrow(GuidToString(clsid)));
   if (!r || r->fields.size() < 3 || r->fields[2].empty() || r->fields[2][0] != '/') return REGDB_E_CLASSNOTREG;
   *libraryPath = r->fields[2];
+  return S_OK;
+}
+
+HRESULT AttributesOfClass(const CLSID& clsid, ClassAttributes* attributes) {
+  if (!attributes) return E_POINTER;
+  auto records = ReadRecords(RegistryFilePath());
+  const Record* r = Find(records, "CLSID", Narrow(GuidToString(clsid)));
+  if (!r) return REGDB_E_CLASSNOTREG;
+  ClassAttributes a;
+  a.threadingModel.clear();
+  if (r->fields.size() > 3 && !FromUtf8(r->fields[3], &a.threadingModel)) a.threadingModel.clear();
+  a.insertable = r->fields.size() > 4 && r->fields[4] == "1";
+  if (r->fields.size() > 5) a.miscStatus = static_cast<uint32_t>(std::strtoul(r->fields[5].c_str(), nullptr, 10));
+  *attributes = a;
   return S_OK;
 }
 

@@ -111,3 +111,41 @@ TEST(PropExchange, SavesLoadsAndFallsBackToDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged files of every kind: random byte edits of a valid text either parse
+// to a bag that saves back to a parseable text, or are refused leaving the
+// bag as it was. Seeded, so a failure reproduces.
+TEST(PropertyBag, RandomlyDamagedTextNeverCorruptsTheBag) {
+  const com::PropertyBag original = SampleBag();
+  const std::string text = original.ToText();
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string damaged = text;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = next() % damaged.size();
+      switch (next() % 3) {
+        case 0: damaged[at] = static_cast<char>(next() & 0xFF); break;
+        case 1: damaged.erase(at, 1 + next() % 8); break;
+        default: damaged.insert(at, 1, "\t\n\\\xC3\xFF" "0-.eI"[next() % 10]); break;
+      }
+      if (damaged.empty()) damaged = "x";
+    }
+    com::PropertyBag bag = original;
+    if (bag.FromText(damaged)) {
+      com::PropertyBag again;
+      ASSERT_TRUE(again.FromText(bag.ToText())) << round;
+      ASSERT_EQ(again.Items(), bag.Items()) << round;
+    } else {
+      ASSERT_EQ(bag.Items(), original.Items()) << round;
+    }
+  }
+}
+
+}  // namespace

@@ -51,6 +51,17 @@ TEST_F(RegistryFolder, RegisterLookupUnregister) {
   ASSERT_EQ(com::LibraryOfClass(a, &path), com::S_OK);
   EXPECT_EQ(path, "/lib/a.so");
   EXPECT_TRUE(com::IsTypeLibRegistered(b));
+  com::ClassAttributes attributes;
+  ASSERT_EQ(com::AttributesOfClass(a, &attributes), com::S_OK);
+  EXPECT_EQ(attributes.threadingModel, L"Apartment");
+  EXPECT_FALSE(attributes.insertable);
+  com::ClassAttributes control;
+  control.insertable = true;
+  control.miscStatus = 0x20191;
+  ASSERT_EQ(com::RegisterClassObject(a, L"A.B.1", L"A thing", "/lib/a.so", control), com::S_OK);
+  ASSERT_EQ(com::AttributesOfClass(a, &attributes), com::S_OK);
+  EXPECT_TRUE(attributes.insertable);
+  EXPECT_EQ(attributes.miscStatus, 131473u);
   // Re-registering the ProgID under another class replaces the old entry.
   ASSERT_EQ(com::RegisterClassObject(b, L"A.B.1", L"A thing", "/lib/b.so"), com::S_OK);
   ASSERT_EQ(com::CLSIDFromProgID(L"A.B.1", &found), com::S_OK);

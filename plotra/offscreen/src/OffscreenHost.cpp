@@ -101,11 +101,11 @@ void OffscreenHost::Detach() {
   timers_.clear();
 }
 
-bool OffscreenHost::Paint() {
+bool OffscreenHost::Paint(bool readBack) {
   if (!view_) return false;
   invalid = false;
   if (view_->OnPaint(context_.get(), context_->width(), context_->height()) != com::S_OK) return false;
-  pixels_ = context_->readPixels();
+  if (readBack) pixels_ = context_->readPixels();
   return true;
 }
 

@@ -1,0 +1,154 @@
+// Dense frames drawn as per-column envelopes look like the full drawing.
+#include "RenderFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace plotra::testing {
+namespace {
+
+// Segments as index pairs: every step between columns of the polyline, and
+// per column its lowest and highest point.
+TEST(EnvelopeIndices, KeepTheStepsBetweenColumnsAndEachColumnsExtremes) {
+  // 40 points over 4 columns: x = k / 39.
+  std::vector<double> xy;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int k = 0; k < 40; ++k) {
+    xy.push_back(k / 39.0);
+    xy.push_back(u(rng));
+  }
+  std::vector<uint32_t> idx;
+  CChannelTrace::EnvelopeIndices(xy.data(), 0, 40, 4, 4.0, 0.0, &idx);
+  ASSERT_FALSE(idx.empty());
+  ASSERT_EQ(idx.size() % 2, 0u);
+  EXPECT_LE(idx.size(), 4u * 6u);
+  auto column = [&](uint32_t k) { return static_cast<int>(std::floor(xy[2 * k] * 4)); };
+  auto hasPair = [&](uint32_t a, uint32_t b) {
+    for (size_t i = 0; i < idx.size(); i += 2)
+      if ((idx[i] == a && idx[i + 1] == b) || (idx[i] == b && idx[i + 1] == a)) return true;
+    return false;
+  };
+  for (uint32_t k = 1; k < 40; ++k)
+    if (column(k) != column(k - 1)) {
+      EXPECT_TRUE(hasPair(k - 1, k)) << "step into column " << column(k);
+    }
+  for (size_t i = 0; i < idx.size(); i += 2) {
+    EXPECT_LT(idx[i + 1], 40u);
+    // Only the steps cross a column boundary.
+    if (column(idx[i]) != column(idx[i + 1])) {
+      EXPECT_EQ(idx[i] + 1, idx[i + 1]);
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    int lo = -1, hi = -1;
+    for (int k = 0; k < 40; ++k) {
+      if (column(static_cast<uint32_t>(k)) != c) continue;
+      if (lo < 0 || xy[2 * k + 1] < xy[2 * lo + 1]) lo = k;
+      if (hi < 0 || xy[2 * k + 1] > xy[2 * hi + 1]) hi = k;
+    }
+    EXPECT_TRUE(hasPair(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi))) << "span of column " << c;
+  }
+}
+
+TEST(EnvelopeIndices, SparseFramesAreDrawnWhole) {
+  std::vector<double> xy(2 * 100, 0.0);
+  for (int k = 0; k < 100; ++k) xy[2 * k] = k / 99.0;
+  std::vector<uint32_t> idx{1, 2};
+  CChannelTrace::EnvelopeIndices(xy.data(), 0, 100, 400, 400.0, 40.0, &idx);
+  EXPECT_TRUE(idx.empty());
+  CChannelTrace::EnvelopeIndices(xy.data(), 10, 80, 0, 0.0, 0.0, &idx);
+  EXPECT_TRUE(idx.empty());
+}
+
+TEST(EnvelopeIndices, VisibleWindowStaysInsideItsRange) {
+  std::vector<double> xy(2 * 1000, 0.0);
+  for (int k = 0; k < 1000; ++k) {
+    xy[2 * k] = k / 999.0;
+    xy[2 * k + 1] = std::sin(k * 0.37);
+  }
+  std::vector<uint32_t> idx;
+  CChannelTrace::EnvelopeIndices(xy.data(), 200, 600, 50, 50.3, 10.7, &idx);
+  ASSERT_FALSE(idx.empty());
+  EXPECT_EQ(*std::min_element(idx.begin(), idx.end()), 200u);
+  EXPECT_EQ(*std::max_element(idx.begin(), idx.end()), 799u);
+}
+
+struct Comparison {
+  size_t lit = 0;        // lit in either picture
+  size_t coverage = 0;   // lit in one picture only
+  size_t colour = 0;     // lit in both, colour apart by more than a few steps
+};
+
+class EnvelopePictureTest : public RenderFixture {
+protected:
+  // Three channels of 10000 noisy points at 800 x 600, drawn both ways.
+  Comparison DrawBothWays(int history) {
+    Host(800, 600);
+    const int points = 10000;
+    ctrl_->put_ChannelCount(3);
+    ctrl_->put_NumPoints(points);
+    ctrl_->put_IndFirstVisible(0);
+    ctrl_->put_NumPointsVisible(points);
+    ctrl_->put_AfterGlowGraphs(static_cast<int16_t>(history));
+    const OLE_COLOR colours[] = {0x00FFFF, 0xFFFF00, 0xFF60FF};
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<double> y(points);
+    for (int ch = 0; ch < 3; ++ch) {
+      ctrl_->SetChannelVisible(ch, 1);
+      ctrl_->SetChannelColor(ch, colours[ch]);
+      ctrl_->SetChannelPos(ch, 0.2 + 0.3 * ch);
+      for (int f = 0; f < history; ++f) {
+        for (int k = 0; k < points; ++k)
+          y[k] = 0.1 * std::sin(6.283185307 * (3.0 * k / points + 0.01 * f)) + 0.02 * noise(rng);
+        ctrl_->PutPointsChannel(ch, y.data());
+      }
+    }
+    ctrl_->SetEnvelopeDrawing(false);
+    EXPECT_TRUE(host_->Paint());
+    const std::vector<uint8_t> plain = host_->Pixels();
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(ctrl_->ChannelMarker(ch).Trace().GetPlotRect().x1, 586) << ch;
+    ctrl_->SetEnvelopeDrawing(true);
+    EXPECT_TRUE(host_->Paint());
+    const std::vector<uint8_t> envelope = host_->Pixels();
+
+    Comparison c;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+      const bool a = plain[i] || plain[i + 1] || plain[i + 2];
+      const bool b = envelope[i] || envelope[i + 1] || envelope[i + 2];
+      if (a || b) ++c.lit;
+      if (a != b) ++c.coverage;
+      const int d = std::max({std::abs(plain[i] - envelope[i]), std::abs(plain[i + 1] - envelope[i + 1]),
+                              std::abs(plain[i + 2] - envelope[i + 2])});
+      if (a && b && d > 8) ++c.colour;
+    }
+    RecordProperty("lit", static_cast<int>(c.lit));
+    RecordProperty("coverage_differs", static_cast<int>(c.coverage));
+    RecordProperty("colour_differs", static_cast<int>(c.colour));
+    return c;
+  }
+};
+
+TEST_F(EnvelopePictureTest, OneDenseFrameLooksTheSameAsEveryVertexDrawn) {
+  const Comparison c = DrawBothWays(1);
+  ASSERT_GT(c.lit, 20000u);
+  EXPECT_LE(static_cast<double>(c.coverage + c.colour), 0.01 * static_cast<double>(c.lit))
+      << c.coverage << " + " << c.colour << " of " << c.lit << " lit pixels differ";
+}
+
+// Older frames are blended: the plain drawing blends a pixel once for every
+// segment that crosses it, so dense old frames come out brighter than their
+// alpha says; the envelope blends each pixel about once. What is lit stays
+// the same.
+TEST_F(EnvelopePictureTest, DenseHistoryLightsTheSamePixels) {
+  const Comparison c = DrawBothWays(5);
+  ASSERT_GT(c.lit, 20000u);
+  EXPECT_LE(static_cast<double>(c.coverage), 0.01 * static_cast<double>(c.lit))
+      << c.coverage << " of " << c.lit << " lit pixels differ (colour differs at " << c.colour << ")";
+}
+
+}  // namespace
+}  // namespace plotra::testing

@@ -413,9 +413,10 @@ TEST_F(SimulatorLoopback, ConsumesDacBlocks) {
 TEST_F(SimulatorLoopback, DacRateHoldsBlocksBack) {
   SimulatorConfig config;
   config.dacBlocksPerSecond = 200;
+  // The module's pace counts from its start, so the test's clock must start first.
+  const auto t0 = std::chrono::steady_clock::now();
   start(config);
   connectAll();
-  const auto t0 = std::chrono::steady_clock::now();
   constexpr int kBlocks = 60; // more than the module holds before it stops reading
   for (int b = 0; b < kBlocks; ++b) {
     Unit block{};

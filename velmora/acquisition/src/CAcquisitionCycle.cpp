@@ -221,8 +221,8 @@ void CAcquisitionCycle::FeedDisplay() {
       if (length <= 0 || screenPoints > length) continue;
       int c = geometry_.interpFrameLength > 0 ? device_.writePosition % geometry_.interpFrameLength : 0;
       if (c < 0) c = 0;
-      // The whole buffer with the oldest point first, so the strip scrolls in order.
-      display_.PutPointsChannelCyc(k, buffer.data(), length, c % length);
+      // The newest screenPoints of the whole ring, the newest at the right edge.
+      display_.PutPointsChannelCyc(k, buffer.data(), length, (c % length + length - screenPoints) % length);
     } else {
       const int start = geometry_.windowStart;
       // The control reads screenPoints values from the window start.

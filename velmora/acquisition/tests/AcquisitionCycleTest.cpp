@@ -217,13 +217,16 @@ TEST_F(AcquisitionCycleTest, RollModeFeedsTheWholeBufferFromTheWritePosition) {
 
   cycle_.FeedDisplay();
 
+  // The newest 261 of the 300 points, ending with point 203 just before the
+  // write position: from 243 through 299, then 0 through 203.
   const auto& ch1 = display_.channels[kChannel1];
-  EXPECT_EQ(ch1.cyclicStart, 204);
+  EXPECT_EQ(ch1.cyclicStart, 243);
   EXPECT_EQ(ch1.cyclicLength, 300);
   ASSERT_EQ(ch1.lastFrame.size(), 261u);
-  EXPECT_DOUBLE_EQ(ch1.lastFrame[0], 204);
-  EXPECT_DOUBLE_EQ(ch1.lastFrame[95], 299);
-  EXPECT_DOUBLE_EQ(ch1.lastFrame[96], 0);
+  EXPECT_DOUBLE_EQ(ch1.lastFrame[0], 243);
+  EXPECT_DOUBLE_EQ(ch1.lastFrame[56], 299);
+  EXPECT_DOUBLE_EQ(ch1.lastFrame[57], 0);
+  EXPECT_DOUBLE_EQ(ch1.lastFrame.back(), 203);
   EXPECT_EQ(display_.channels[kMathChannel].frames, 0);  // math hidden by default
 }
 

@@ -4,7 +4,9 @@
 //
 // The registry is a text file "com-registry" in the user's configuration
 // folder: $VELMORA_COM_REGISTRY_DIR when set (tests point it at a temporary
-// folder), else $XDG_CONFIG_HOME/Tessarin, else ~/.config/Tessarin.
+// folder), else $XDG_CONFIG_HOME/Tessarin, else ~/.config/Tessarin. Lines:
+//   CLSID <tab> {guid} <tab> progid <tab> type name <tab> /library.so <tab> threading <tab> 0|1 insertable <tab> misc status
+//   TYPELIB <tab> {guid} <tab> major.minor <tab> /library.so
 #include <com/ClassFactory.h>
 
 #include <string>
@@ -19,11 +21,21 @@ bool GuidFromString(const std::wstring& text, Guid* guid);
 std::string RegistryDirectory();
 std::string RegistryFilePath();
 
+// What a class records besides its ProgID, type name and library.
+struct ClassAttributes {
+  std::wstring threadingModel = L"Apartment";
+  bool insertable = false;
+  uint32_t miscStatus = 0;  // the control's miscellaneous status bits
+};
+
 // Registration records, written by a library's DllRegisterServer. The library
 // path must be absolute. S_OK on success, E_INVALIDARG for bad arguments,
 // STG_E_WRITEFAULT when the file cannot be written.
 HRESULT RegisterClassObject(const CLSID& clsid, const std::wstring& progId,
-                            const std::wstring& typeName, const std::string& libraryPath);
+                            const std::wstring& typeName, const std::string& libraryPath,
+                            const ClassAttributes& attributes = ClassAttributes());
+// The attributes a class was registered with.
+HRESULT AttributesOfClass(const CLSID& clsid, ClassAttributes* attributes);
 HRESULT UnregisterClassObject(const CLSID& clsid);
 HRESULT RegisterTypeLib(const Guid& libid, uint16_t major, uint16_t minor,
                         const std::string& libraryPath);

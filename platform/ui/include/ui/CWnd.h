@@ -63,6 +63,9 @@ class CWnd {
   virtual intptr_t WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
   void DeliverTimer(uintptr_t id);
 
+  // Asks the window's view to draw it again now.
+  void Invalidate() { NotifyChanged(); }
+
   // A view of this window is told whenever something it shows has changed.
   void SetChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/DialogUnits.h"
+
 namespace ui {
 
 class CWnd;
@@ -75,6 +77,10 @@ class UiBackend {
 
   // A window is going away: drop its timers and its queued messages.
   virtual void ForgetWindow(CWnd& wnd) = 0;
+
+  // Metrics of the dialog font that converts dialog units to pixels. The
+  // default (6 × 13) is that of an 8 pt sans face at 96 dots per inch.
+  virtual DialogBaseUnits BaseUnits() const { return DialogBaseUnits{}; }
 };
 
 // The back end every window uses; null when none is installed, in which case

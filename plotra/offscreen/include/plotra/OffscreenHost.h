@@ -56,8 +56,9 @@ public:
   IPlotraView* View() const { return view_; }
   com::IDispatch* Dispatch() const { return dispatch_; }
 
-  // Paints the whole window now (clears the pending redraw).
-  bool Paint();
+  // Paints the whole window now (clears the pending redraw) and reads the
+  // pixels back, unless readBack is false (benchmarks).
+  bool Paint(bool readBack = true);
   // Paints only when the control asked for a redraw since the last paint.
   bool PaintIfInvalid();
   bool Resize(int width, int height);

@@ -1,0 +1,168 @@
+// ReadMeasureField on the largest screen window the simulated module
+// produces: the five default fields together (what every 100 ms tick costs),
+// the tick's call with its text written into the display, and each of the
+// sixteen types on its own.
+//
+// The window is found by asking the module for its geometry at every time
+// base and applying the time base as the cycle does; the counter
+// screen_points reports it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "acquisition/CAcquisitionCycle.h"
+#include "acquisition/DeviceParamBlock.h"
+#include "acquisition/ScaleTables.h"
+#include "analysis/CMeasureReader.h"
+#include "analysis/MeasureMode.h"
+#include "analysis/MeasureType.h"
+#include "kxadc/kxadc.h"
+#include "kxadc/kxadc_sim.h"
+#include "support/RecordingPlotra.h"
+
+namespace velmora {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The geometry the module and the cycle give one time base.
+SweepGeometry GeometryAt(const CScaleTable& seconds, int index, int interpolation) {
+  SweepGeometry g;
+  DeviceParamBlock p;
+  if (KxOpen(13, 0) != 0 || KxGetData(13, 0, p.data()) != 0) return g;
+  p.SetWindowSeconds(seconds.ValueAtIndex(index) * 1.15f * 10.0f);
+  if (KxPutInfo(13, 0, p.data()) == 0 && KxGetInfo(13, 0, p.data()) == 0) {
+    g.packetsPerFrame = p.PacketsPerFrame();
+    g.validPerPacket = p.ValidPerPacket();
+    g.windowSeconds = p.WindowSeconds();
+    g.frameLength = g.packetsPerFrame * g.validPerPacket;
+    g.blockSize = g.packetsPerFrame * kPacketSamples;
+  }
+  KxClose(13, 0);
+  if (g.frameLength <= 0) return g;
+  ScopeSettings s;
+  s.secondsPerDivIndex = index;
+  s.interpolation = interpolation;
+  SampleBuffers b;
+  RunFlags f;
+  CDeviceInfo d;
+  ITickHooks h;
+  testing::RecordingPlotra display;
+  CAcquisitionCycle cycle(s, g, b, f, d, seconds, display, h);
+  cycle.ApplyTimebase();
+  return g;
+}
+
+class Rig {
+ public:
+  Rig()
+      : seconds_(MakeSecondsPerDivTable()),
+        volts_{MakeVoltsPerDivTable(0), MakeVoltsPerDivTable(0), MakeVoltsPerDivTable(0)},
+        fields_(MakeMeasureFieldTable()),
+        reader_(fields_, mode_, calc_, settings_, geometry_, buffers_, seconds_, volts_, display_,
+                colours_) {
+    KxSimConfigure("devices=0");
+    bool found = false;
+    for (int i = 0; i < seconds_.Size(); ++i)
+      for (int kind : {InterpolationNone, InterpolationLinear, InterpolationSinX}) {
+        const SweepGeometry g = GeometryAt(seconds_, i, kind);
+        if (g.frameLength > 0 && (!found || g.screenPoints > geometry_.screenPoints)) {
+          found = true;
+          geometry_ = g;
+          settings_.secondsPerDivIndex = i;
+          settings_.interpolation = kind;
+        }
+      }
+    geometry_.windowStart = geometry_.centreStart;
+    display_.put_NumFields(21);
+    display_.put_ChannelCount(3);
+
+    // Channel 1 a sine of 2.5 periods on screen, channel 2 a square at the same
+    // frequency, both with noise of 40 codes rms, as the module delivers them.
+    std::mt19937 gen(11);
+    std::normal_distribution<double> noise(0.0, 40.0 / 65536.0);
+    const int n = geometry_.interpFrameLength;
+    const double perPoint = 2.5 / geometry_.screenPoints;
+    for (auto& d : buffers_.display) d.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double phase = 2.0 * kPi * perPoint * i;
+      buffers_.display[kChannel1][i] = 0.4 * std::sin(phase) + noise(gen);
+      buffers_.display[kChannel2][i] = (std::sin(phase) >= 0 ? 0.1 : -0.1) + noise(gen);
+    }
+  }
+
+  ScopeSettings settings_;
+  SweepGeometry geometry_;
+  SampleBuffers buffers_;
+  CScaleTable seconds_;
+  CMeasureReader::VoltsTables volts_;
+  DisplayColours colours_;
+  testing::RecordingPlotra display_;
+  CMeasureCalc calc_;
+  int32_t mode_ = MeasureAuto;
+  MeasureFieldTable fields_;
+  CMeasureReader reader_;
+};
+
+Rig& TheRig() {
+  static Rig rig;
+  return rig;
+}
+
+void Report(benchmark::State& state, const Rig& rig) {
+  state.counters["screen_points"] = rig.geometry_.screenPoints;
+  state.counters["seconds_index"] = rig.settings_.secondsPerDivIndex;
+}
+
+// The five default fields (frequency, period, mean, peak-to-peak, RMS of
+// channel 1): one tick's measurement work.
+void BM_DefaultFiveFields(benchmark::State& state) {
+  Rig& rig = TheRig();
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    for (int i = 0; i < kMeasureFieldCount; ++i) {
+      MeasureReading r = rig.reader_.ReadMeasureField(i);
+      benchmark::DoNotOptimize(r);
+    }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+  Report(state, rig);
+  // One tick's five fields as a percentage of the 100 ms tick.
+  state.counters["share_of_tick_pct"] =
+      elapsed.count() / static_cast<double>(state.iterations()) / 0.1 * 100.0;
+}
+BENCHMARK(BM_DefaultFiveFields)->Unit(benchmark::kMicrosecond);
+
+// As the tick calls it: read, convert and write into the value text field.
+void BM_TickMeasureFields(benchmark::State& state) {
+  Rig& rig = TheRig();
+  for (auto _ : state)
+    for (int i = 0; i < kMeasureFieldCount; ++i) benchmark::DoNotOptimize(rig.reader_.MeasureField(i));
+  Report(state, rig);
+}
+BENCHMARK(BM_TickMeasureFields)->Unit(benchmark::kMicrosecond);
+
+// One type on its own, on the sine (source 0) and on the square (source 1).
+void BM_OneType(benchmark::State& state) {
+  Rig& rig = TheRig();
+  const auto saved = rig.fields_[0];
+  rig.fields_[0].autoType = static_cast<int>(state.range(0));
+  rig.fields_[0].autoSource = static_cast<int>(state.range(1));
+  MeasureReading r;
+  for (auto _ : state) {
+    r = rig.reader_.ReadMeasureField(0);
+    benchmark::DoNotOptimize(r);
+  }
+  rig.fields_[0] = saved;
+  state.SetLabel(std::string(kMeasureTypeTexts[state.range(0)]) + " = " + r.text);
+  Report(state, rig);
+}
+BENCHMARK(BM_OneType)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora
+
+BENCHMARK_MAIN();

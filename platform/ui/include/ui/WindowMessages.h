@@ -1,0 +1,39 @@
+// Window messages a back end sends to the windows of the model, with the
+// numbers the framework gives them, and the records some of them carry.
+#ifndef UI_WINDOWMESSAGES_H
+#define UI_WINDOWMESSAGES_H
+
+#include <cstdint>
+
+namespace ui {
+
+constexpr uint32_t WM_SIZE = 0x0005;          // lParam: width | height << 16 (client)
+constexpr uint32_t WM_PAINT = 0x000F;         // the window is about to be drawn
+constexpr uint32_t WM_CLOSE = 0x0010;         // the title bar's close box
+constexpr uint32_t WM_GETMINMAXINFO = 0x0024; // lParam: address of a MinMaxInfo
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;    // wParam: command id
+
+// Size types of WM_SIZE (wParam).
+constexpr uintptr_t SIZE_RESTORED = 0;
+constexpr uintptr_t SIZE_MINIMIZED = 1;
+
+// Smallest size the user may drag the window to, in pixels.
+struct MinMaxInfo {
+  int minTrackWidth = 0;
+  int minTrackHeight = 0;
+};
+
+inline intptr_t MakeSizeParam(int width, int height) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(width) & 0xFFFF) |
+                               ((static_cast<uint32_t>(height) & 0xFFFF) << 16));
+}
+inline int SizeParamWidth(intptr_t l) {
+  return static_cast<int>(static_cast<uint32_t>(l) & 0xFFFF);
+}
+inline int SizeParamHeight(intptr_t l) {
+  return static_cast<int>((static_cast<uint32_t>(l) >> 16) & 0xFFFF);
+}
+
+} // namespace ui
+
+#endif

@@ -1,0 +1,147 @@
+#include "analysis/CMeasureReader.h"
+
+#include "acquisition/OleText.h"
+#include "acquisition/ScaleTables.h"
+#include "analysis/CursorReadoutTexts.h"
+#include "analysis/MeasureFormat.h"
+#include "analysis/MeasureFunctions.h"
+#include "analysis/MeasureMode.h"
+#include "analysis/MeasureType.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr plotra::OLE_COLOR kNoColour = 0xFFFFFFFFu;
+
+template <size_t N>
+std::string NameAt(const std::array<const char*, N>& names, int i) {
+  return i >= 0 && i < static_cast<int>(N) ? names[static_cast<size_t>(i)] : " ";
+}
+
+}  // namespace
+
+CMeasureReader::CMeasureReader(MeasureFieldTable& fields, const int32_t& mode, CMeasureCalc& calc,
+                               const ScopeSettings& settings, const SweepGeometry& geometry,
+                               const SampleBuffers& buffers, const CScaleTable& secondsPerDiv,
+                               const VoltsTables& volts, plotra::_DPlotra& display,
+                               const IDisplayColours& colours)
+    : fields_(fields),
+      mode_(mode),
+      calc_(calc),
+      settings_(settings),
+      geometry_(geometry),
+      buffers_(buffers),
+      seconds_(secondsPerDiv),
+      volts_(volts),
+      display_(display),
+      colours_(colours),
+      frequency_(MakeFrequencyTable()),
+      degrees_(MakeDegreesTable()) {}
+
+double CMeasureReader::VoltsPerDiv(int channel) const {
+  return volts_[channel].ValueAtIndex(settings_.voltsPerDivIndex[channel]);
+}
+
+MeasureReading CMeasureReader::ReadMeasureField(int i) {
+  if (i < 0 || i >= kMeasureFieldCount) return {kNoSourceReading, 0.0f};
+  if (mode_ == MeasureAuto) return ReadAuto(fields_[i].autoSource, fields_[i].autoType);
+  // Off, and the cursor modes until their readouts exist.
+  return {kNoSourceReading, 0.0f};
+}
+
+MeasureReading CMeasureReader::ReadAuto(int source, int type) {
+  const int channel = SourceChannel(source);
+  if (channel < 0) return {kNoSourceReading, 0.0f};
+  if (type < 0 || type >= MeasureNone) return {std::string(), 0.0f};
+  const std::optional<double> v = Measure(channel, type);
+  if (!v) return {kUnknownReading, 0.0f};
+  return {Format(channel, type, *v), static_cast<float>(*v)};
+}
+
+std::optional<double> CMeasureReader::Measure(int channel, int type) {
+  const ConstSamples buffer(buffers_.display[channel]);
+  const int start = geometry_.windowStart;
+  const int count = geometry_.screenPoints;
+  const double dt = geometry_.interpFrameLength > 0
+                        ? static_cast<double>(geometry_.windowSeconds) / geometry_.interpFrameLength
+                        : 0.0;
+  const double k = VoltsPerDiv(channel) * 10.0;
+  switch (type) {
+    case MeasureFrequency: return MeasureFrequencyOf(buffer, dt, start, count);
+    case MeasurePeriod: return MeasurePeriodOf(buffer, dt, start, count);
+    case MeasureMean: return MeasureMeanOf(buffer, k, start, count);
+    case MeasurePeakToPeak: return MeasurePeakToPeakOf(buffer, k, start, count);
+    case MeasureRms: return MeasureRmsOf(buffer, k, start, count);
+    case MeasureMinimum: return MeasureMinimumOf(buffer, k, start, count);
+    case MeasureMaximum: return MeasureMaximumOf(buffer, k, start, count);
+    case MeasureRiseTime: return calc_.RiseTime(buffer, dt, start, count);
+    case MeasureFallTime: return calc_.FallTime(buffer, dt, start, count);
+    case MeasurePositiveWidth: return MeasurePositiveWidthOf(buffer, dt, start, count);
+    case MeasureNegativeWidth: return MeasureNegativeWidthOf(buffer, dt, start, count);
+    case MeasurePositiveOvershoot: return calc_.PositiveOvershoot(buffer, k, start, count);
+    case MeasureNegativeOvershoot: return calc_.NegativeOvershoot(buffer, k, start, count);
+    case MeasureTop: return calc_.Top(buffer, k, start, count);
+    case MeasureBase: return calc_.Base(buffer, k, start, count);
+    case MeasurePhaseType: {
+      const int other = channel == kChannel1 ? kChannel2 : kChannel1;
+      return calc_.MeasurePhase(buffer, ConstSamples(buffers_.display[other]), start, count);
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::string CMeasureReader::Format(int channel, int type, double value) const {
+  if (type == MeasureFrequency) return FormatFrequency(frequency_, value);
+  if (type == MeasurePhaseType) return FormatPhase(degrees_, value);
+  if (IsTimeMeasure(type))
+    return FormatTime(seconds_, value, seconds_.ValueAtIndex(settings_.secondsPerDivIndex));
+  return FormatVoltage(volts_[channel], value, VoltsPerDiv(channel));
+}
+
+float CMeasureReader::MeasureField(int i) {
+  const MeasureReading r = ReadMeasureField(i);
+  if (i >= 0 && i < kMeasureFieldCount)
+    display_.SetTextFieldText(fields_[i].valueField, ToOleString(r.text));
+  return r.value;
+}
+
+void CMeasureReader::RefreshMeasureFields() {
+  for (int i = 0; i < kMeasureFieldCount; ++i) MeasureField(i);
+}
+
+void CMeasureReader::LabelMeasureFields() {
+  for (const CHMeasureField& f : fields_) {
+    int source = -1;
+    std::string type = " ";
+    switch (mode_) {
+      case MeasureAuto:
+        source = f.autoSource;
+        type = NameAt(kMeasureTypeTexts, f.autoType);
+        break;
+      case MeasureVertCursors:
+        source = f.vertSource;
+        type = NameAt(kCursorReadoutTexts, f.vertType);
+        break;
+      case MeasureHorzCursors:
+        source = f.horzSource;
+        type = NameAt(kLevelReadoutTexts, f.horzType);
+        break;
+      default:
+        break;
+    }
+    const bool labelled = mode_ >= MeasureAuto && mode_ <= MeasureHorzCursors;
+    display_.SetTextFieldText(f.labelField,
+                              ToOleString(labelled ? NameAt(kMeasureSourceTexts, source) : " "));
+    display_.SetTextFieldText(f.typeField, ToOleString(type));
+    const int channel = SourceChannel(source);
+    if (!labelled || channel < 0) continue;
+    const plotra::OLE_COLOR c = colours_.ChannelColour(channel);
+    if (c == kNoColour) continue;
+    display_.SetTextFieldTxtColor(f.labelField, c);
+    display_.SetTextFieldTxtColor(f.typeField, c);
+    display_.SetTextFieldTxtColor(f.valueField, c);
+  }
+}
+
+}  // namespace velmora

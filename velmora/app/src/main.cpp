@@ -1,0 +1,138 @@
+// The oscilloscope program: the Qt application, the Qt back end of the window
+// model, the main window with its views, and the display control created by
+// its ProgID.
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+
+#ifdef VELMORA_HAVE_PLOTRA_WIDGET
+#include <plotra/PlotraWidget.h>
+#endif
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DisplayPlaceholder.h"
+#include "panel/CAboutDlg.h"
+#include "panel/CKxOscillographApp.h"
+#include "panel/DisplayControlFactory.h"
+#include "panel/PanelColourScheme.h"
+#include "panel/PanelIds.h"
+#include "panel/PanelTexts.h"
+#include "ui_qt/QtDialogView.h"
+#include "ui_qt/QtModelView.h"
+#include "ui_qt/QtUiBackend.h"
+
+namespace {
+
+std::string ProgramDirectory() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0)
+    return "./";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// VELMORA_SCREENSHOT=file.png[:ms] saves the main window once, ms after it
+// appears (default 2000), then closes it through its close box: for
+// documentation and unattended checks without a display.
+void ScheduleScreenshot(QWidget* window) {
+  const char* spec = std::getenv("VELMORA_SCREENSHOT");
+  if (!spec || !*spec)
+    return;
+  std::string path = spec;
+  int delay = 2000;
+  const size_t colon = path.rfind(':');
+  if (colon != std::string::npos) {
+    delay = std::atoi(path.c_str() + colon + 1);
+    path.resize(colon);
+  }
+  QTimer::singleShot(delay, window, [window, path] {
+    if (!window->grab().toImage().save(QString::fromStdString(path), "PNG"))
+      std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", path.c_str());
+    window->close();
+  });
+}
+
+// The display control and its window. With the Qt host the widget creates the
+// control itself, so it is made first and the main window gets its control;
+// the main window's view then takes the widget in.
+struct DisplayHost {
+  std::string libraryPath;
+  QPointer<QWidget> widget;
+
+  plotra::_DPlotra* Create() {
+    plotra::_DPlotra* display = nullptr;
+    // Registers the control's library on first use.
+    if (velmora::CreateDisplayControl(libraryPath, &display) != com::S_OK || !display)
+      return nullptr;
+#ifdef VELMORA_HAVE_PLOTRA_WIDGET
+    display->Release();
+    auto* host = new plotra::PlotraWidget();
+    if (!host->control()) {
+      delete host;
+      return nullptr;
+    }
+    widget = host;
+    display = host->control();
+    display->AddRef();
+#endif
+    return display;
+  }
+
+  QWidget* View() {
+    if (widget)
+      return widget.data();
+    return new velmora::DisplayPlaceholder();
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  // The dialog font: a sans face at 8 pt, as the layouts were drawn for.
+  QFont dialogFont(QStringLiteral("Liberation Sans"));
+  dialogFont.setStyleHint(QFont::SansSerif);
+  dialogFont.setPointSize(8);
+  QApplication::setFont(dialogFont);
+  ui::QtUiBackend backend(dialogFont);
+
+  velmora::PanelEnvironment env;
+  for (int i = 1; i < argc; ++i)
+    env.arguments.emplace_back(argv[i]);
+  env.programDirectory = ProgramDirectory();
+  DisplayHost display;
+  display.libraryPath = velmora::DefaultDisplayLibraryPath(env.programDirectory);
+
+  velmora::CKxOscillographDlg* mainWindow = nullptr;
+  backend.SetPresenter([&](ui::CDialog& dlg) -> std::unique_ptr<QWidget> {
+    const QColor background = ui::ToQColor(velmora::kWindowBackground);
+    if (&dlg == mainWindow) {
+      auto view = std::make_unique<ui::QtDialogView>(
+          dlg, background,
+          [&](ui::CWnd& child) -> QWidget* {
+            return child.GetDlgCtrlID() == velmora::kIdDisplay ? display.View() : nullptr;
+          },
+          QString::fromUtf8(velmora::kStrAboutMenu).remove(QChar('&')));
+      ScheduleScreenshot(view.get());
+      return view;
+    }
+    return std::make_unique<ui::QtDialogView>(dlg, background);
+  });
+
+  velmora::CKxOscillographApp app(env, [&] { return display.Create(); });
+  app.SetRegistryKeyHandler([](const std::string& key) {
+    QApplication::setOrganizationName(QString::fromStdString(key));
+  });
+  app.SetMainWindowHandler([&](velmora::CKxOscillographDlg* dlg) { mainWindow = dlg; });
+  return app.InitInstance() < 0 ? EXIT_FAILURE : EXIT_SUCCESS;
+}

@@ -1,0 +1,48 @@
+// The application object: prepares the process and runs the main window
+// modally; the program ends when that window ends.
+#ifndef PANEL_CKXOSCILLOGRAPHAPP_H
+#define PANEL_CKXOSCILLOGRAPHAPP_H
+
+#include <functional>
+#include <string>
+
+#include <plotra/DPlotra.h>
+
+#include "panel/CKxOscillographDlg.h"
+
+namespace velmora {
+
+// The application profile's key (the Qt organisation name on this platform).
+inline constexpr const char* kRegistryKey = "Tessarin";
+
+class CKxOscillographApp {
+ public:
+  // Returns a new reference to a display control, or null when none can be made.
+  using DisplayFactory = std::function<plotra::_DPlotra*()>;
+
+  CKxOscillographApp(PanelEnvironment env, DisplayFactory displayFactory);
+
+  // Called with the registry key during start-up.
+  void SetRegistryKeyHandler(std::function<void(const std::string&)> handler) {
+    setRegistryKey_ = std::move(handler);
+  }
+  // Called with the main window once it exists, before its modal run (so a
+  // shell can add its views) and with null after the run.
+  void SetMainWindowHandler(std::function<void(CKxOscillographDlg*)> handler) {
+    onMainWindow_ = std::move(handler);
+  }
+
+  // Runs the program; returns the main window's result (IDOK after "ВЫХОД",
+  // IDCANCEL otherwise), or -1 when the main window could not be created.
+  int InitInstance();
+
+ private:
+  PanelEnvironment env_;
+  DisplayFactory displayFactory_;
+  std::function<void(const std::string&)> setRegistryKey_;
+  std::function<void(CKxOscillographDlg*)> onMainWindow_;
+};
+
+} // namespace velmora
+
+#endif

@@ -1,0 +1,35 @@
+#include "panel/CKxOscillographApp.h"
+
+#include "panel/PanelTexts.h"
+#include "ui/UiBackend.h"
+
+namespace velmora {
+
+CKxOscillographApp::CKxOscillographApp(PanelEnvironment env, DisplayFactory displayFactory)
+    : env_(std::move(env)), displayFactory_(std::move(displayFactory)) {}
+
+int CKxOscillographApp::InitInstance() {
+  // Common controls, the application base and sockets need nothing here; a
+  // failed socket start-up (string 103) cannot happen on this platform.
+  if (setRegistryKey_)
+    setRegistryKey_(kRegistryKey);
+
+  plotra::_DPlotra* display = displayFactory_ ? displayFactory_() : nullptr;
+  if (!display) {
+    ui::ShowMessageBox(kStrDialogFailed, "Velmora", ui::MB_OK | ui::MB_ICONERROR);
+    return -1;
+  }
+  int result;
+  {
+    CKxOscillographDlg dlg(*display, env_);
+    display->Release(); // the window holds its own reference
+    if (onMainWindow_)
+      onMainWindow_(&dlg);
+    result = dlg.DoModal();
+    if (onMainWindow_)
+      onMainWindow_(nullptr);
+  }
+  return result;
+}
+
+} // namespace velmora
