@@ -1,7 +1,5 @@
 #include "session_channel.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "byte_order.h"
@@ -193,7 +191,6 @@ bool SessionChannel::Write(const uint8_t* data) {
   if (writeBusy_) {
     const bool allSent =
         uv_stream_get_write_queue_size(reinterpret_cast<const uv_stream_t*>(&handles_->tcp)) == 0;
-    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE ch %d defer allSent %d deferred %p\n", id_, allSent, (const void*)deferred_);
     if (!allSent || deferred_ != nullptr) return false;
     deferred_ = data;
     return true;
@@ -227,7 +224,6 @@ bool SessionChannel::StartWrite(const uint8_t* data) {
 }
 
 void SessionChannel::OnWriteDone(int status) {
-  if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE ch %d write done %d deferred %p\n", id_, status, (const void*)deferred_);
   writeBusy_ = false;
   uv_timer_stop(&handles_->timer);
   const uint8_t* next = deferred_;

@@ -5,8 +5,6 @@
 #include <arpa/inet.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <uv.h>
@@ -226,7 +224,6 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   // --- channels ---
 
   void OnChannelState(SessionChannel& c, ChannelState s) override {
-    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE dev %u ch %d state %d link %d\n", session_.Index(), c.Id(), int(s), session_.LinkState());
     if (released_) return;
     switch (s) {
       case ChannelState::GreetingLength:
@@ -303,7 +300,6 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   // --- commands and replies ---
 
   void SendCommand() {
-    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE send code %u ready %d busy %d\n", ReadU16(commandWrite_), command_.Ready(), command_.WriteBusy());
     // The channel refuses while a write is truly in flight.
     if (command_.Ready()) command_.Write(commandWrite_);
   }
@@ -325,7 +321,6 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     uint8_t reply[kCommandSize];
     std::memcpy(reply, unit, kCommandSize);
     const int state = session_.LinkState();
-    if (getenv("LANX_TRACE")) fprintf(stderr, "TRACE reply status %u link %d step %d op %d\n", ReadU16(reply), state, handshakeStep_, session_.operation);
     if (state == LANX_LINK_INITIALISING) {
       Handshake(reply);
       return;
