@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ std::string ProgramDirectory() {
 }
 
 // VELMORA_SCREENSHOT=file.png[:ms] saves the main window once, ms after it
-// appears (default 2000), for documentation and checks without a display.
+// appears (default 2000), then closes it through its close box: for
+// documentation and unattended checks without a display.
 void ScheduleScreenshot(QWidget* window) {
   const char* spec = std::getenv("VELMORA_SCREENSHOT");
   if (!spec || !*spec)
@@ -53,7 +55,9 @@ void ScheduleScreenshot(QWidget* window) {
     path.resize(colon);
   }
   QTimer::singleShot(delay, window, [window, path] {
-    window->grab().toImage().save(QString::fromStdString(path), "PNG");
+    if (!window->grab().toImage().save(QString::fromStdString(path), "PNG"))
+      std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", path.c_str());
+    window->close();
   });
 }
 

@@ -326,10 +326,12 @@ void CKxOscillographDlg::RestorePanel() {
   List(kIdSlope)->SetSelectedIndex(settings_.triggerSlope);
   List(kIdTriggerMode)->SetSelectedIndex(settings_.triggerMode);
 
+  // Math first: each position shows its message, and the one left on screen
+  // for three seconds had better be of a channel that is usually shown.
   const std::pair<int, float> knobs[] = {
+      {kIdPositionMath, settings_.position[kMathChannel]},
       {kIdPosition1, settings_.position[kChannel1]},
       {kIdPosition2, settings_.position[kChannel2]},
-      {kIdPositionMath, settings_.position[kMathChannel]},
       {kIdHorizontalPosition, settings_.horizontalPosition},
       {kIdLevel, settings_.triggerLevel},
   };

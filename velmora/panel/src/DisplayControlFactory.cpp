@@ -23,6 +23,14 @@ com::HRESULT Create(plotra::_DPlotra** out) {
 com::HRESULT CreateDisplayControl(const std::string& libraryPath, plotra::_DPlotra** out) {
   if (!out)
     return com::E_POINTER;
+  // The program uses the control it ships with: an entry left by another copy
+  // of the program (another build folder, say) is replaced by ours.
+  com::CLSID clsid{};
+  std::string registered;
+  if (com::CLSIDFromProgID(plotra::kPlotraProgId, &clsid) == com::S_OK &&
+      com::LibraryOfClass(clsid, &registered) == com::S_OK && registered != libraryPath &&
+      ::access(libraryPath.c_str(), R_OK) == 0)
+    com::RegisterServerLibrary(libraryPath);
   com::HRESULT hr = Create(out);
   if (hr == com::REGDB_E_CLASSNOTREG || hr == com::CO_E_DLLNOTFOUND) {
     const com::HRESULT reg = com::RegisterServerLibrary(libraryPath);

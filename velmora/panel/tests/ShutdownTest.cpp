@@ -5,10 +5,23 @@
 
 #include "ui/WindowMessages.h"
 
+#include <dirent.h>
+
 namespace velmora::test {
 namespace {
 
 using Shutdown = PanelFixture;
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.')
+        ++n;
+    ::closedir(d);
+  }
+  return n;
+}
 
 void ExpectEverythingClosed(ui::HeadlessUi& ui) {
   EXPECT_EQ(ui.ActiveTimers(), 0u);
@@ -18,7 +31,11 @@ void ExpectEverythingClosed(ui::HeadlessUi& ui) {
 }
 
 TEST_F(Shutdown, CloseBoxRunsTheSequenceOnceAndSavesOnce) {
+  Create();
+  const int threadsBefore = ThreadCount();
+  int threadsRunning = 0;
   const int result = Run([&](CKxOscillographDlg& d) {
+    threadsRunning = ThreadCount();
     d.SendMessage(ui::WM_CLOSE);
     EXPECT_TRUE(d.HasEnded());
     d.OnCancel(); // a second request does nothing
@@ -31,6 +48,9 @@ TEST_F(Shutdown, CloseBoxRunsTheSequenceOnceAndSavesOnce) {
   EXPECT_FALSE(dlg_->AcquisitionLibraryLoaded());
   EXPECT_TRUE(dlg_->Buffers().display[1].empty());
   ExpectEverythingClosed(*ui_);
+  // The module's thread ran while acquiring and is gone afterwards.
+  EXPECT_GT(threadsRunning, threadsBefore);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 TEST_F(Shutdown, ExitButtonEndsWithOk) {

@@ -3,6 +3,8 @@
 #include "PanelFixture.h"
 
 #include "acquisition/ScopeConstants.h"
+#include <com/Registry.h>
+
 #include "panel/CAboutDlg.h"
 #include "ui/WindowMessages.h"
 
@@ -184,6 +186,34 @@ TEST_F(Startup, MinimumTrackingSize) {
     EXPECT_EQ(info.minTrackWidth, 500);
     EXPECT_EQ(info.minTrackHeight, 300);
   });
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Startup, DisplayControlIsRegisteredOnFirstUseAndReplacesAStaleEntry) {
+  // A fresh registry: nothing registered until the first creation.
+  com::CLSID clsid{};
+  EXPECT_EQ(com::CLSIDFromProgID(plotra::kPlotraProgId, &clsid), com::REGDB_E_CLASSNOTREG);
+  plotra::_DPlotra* display = nullptr;
+  ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
+  display->Release();
+  std::string path;
+  ASSERT_EQ(com::CLSIDFromProgID(plotra::kPlotraProgId, &clsid), com::S_OK);
+  ASSERT_EQ(com::LibraryOfClass(clsid, &path), com::S_OK);
+  EXPECT_EQ(path, PLOTRA_LIBRARY_PATH);
+
+  // An entry naming a library that is gone is registered again.
+  ASSERT_EQ(com::RegisterClassObject(clsid, plotra::kPlotraProgId, L"Plotra Control",
+                                     dir_ + "/gone/libplotra.so"),
+            com::S_OK);
+  ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
+  display->Release();
+  ASSERT_EQ(com::LibraryOfClass(clsid, &path), com::S_OK);
+  EXPECT_EQ(path, PLOTRA_LIBRARY_PATH);
 }
 
 } // namespace

@@ -37,14 +37,20 @@ void QtModelView::SyncFromModel() {
 }
 
 QFont QtModelView::FittingFont(const QString& text, const QRect& rect, double heightShare) const {
-  QFont f = font();
-  int px = std::max(6, static_cast<int>(rect.height() * heightShare));
-  f.setPixelSize(px);
+  const QString shown = text.trimmed();
   const int room = std::max(1, rect.width() - 2);
-  while (px > 6 && QFontMetrics(f).horizontalAdvance(text.trimmed()) > room) {
-    --px;
-    f.setPixelSize(px);
-  }
+  const int wanted = std::max(6, static_cast<int>(rect.height() * heightShare));
+  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(shown) <= room; };
+  QFont f = font();
+  f.setPixelSize(wanted);
+  if (fits(f))
+    return f;
+  // A long word reads better narrower than smaller: try the condensed face
+  // first, then shrink.
+  f.setStretch(QFont::Condensed);
+  int px = wanted;
+  while (px > 6 && !fits(f))
+    f.setPixelSize(--px);
   return f;
 }
 

@@ -53,7 +53,7 @@ void QtRegulatorView::paintEvent(QPaintEvent*) {
   drawArrow(r.right() - 3, 1, index >= 0 && index < count - 1);
 
   const QString item = QString::fromStdString(list_.GetCurrentText());
-  const QRect textRect = r.adjusted(arrow + 3, 0, -(arrow + 3), 0);
+  const QRect textRect = r.adjusted(arrow + 6, 0, -(arrow + 6), 0);
   p.setFont(FittingFont(item, textRect, 0.52));
   p.setPen(text);
   p.drawText(textRect, Qt::AlignCenter, item);

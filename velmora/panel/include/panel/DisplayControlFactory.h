@@ -12,7 +12,8 @@ namespace velmora {
 
 // *out receives a new reference. When the class is not registered, or its
 // registered library is gone, libraryPath is registered and creation tried once
-// more.
+// more; a registration naming another library than an existing libraryPath is
+// replaced first.
 com::HRESULT CreateDisplayControl(const std::string& libraryPath, plotra::_DPlotra** out);
 
 // Where the display control's library sits beside the program: the build's lib/

@@ -1,0 +1,44 @@
+// The application object: the registry key, the main window run modally, and
+// a main window that cannot be created.
+#include "PanelFixture.h"
+
+#include "panel/CKxOscillographApp.h"
+
+namespace velmora::test {
+namespace {
+
+using App = PanelFixture;
+
+TEST_F(App, SetsTheRegistryKeyAndRunsTheMainWindowUntilExit) {
+  PanelEnvironment env;
+  env.configDirectory = dir_;
+  env.extensions = &ext_;
+  CKxOscillographApp app(env, [] {
+    plotra::_DPlotra* display = nullptr;
+    return CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display) == com::S_OK ? display : nullptr;
+  });
+  std::string key;
+  std::vector<bool> windows;
+  app.SetRegistryKeyHandler([&](const std::string& k) { key = k; });
+  app.SetMainWindowHandler([&](CKxOscillographDlg* d) { windows.push_back(d != nullptr); });
+  ui_->PushModalScript([](ui::CDialog& d) {
+    static_cast<CKxOscillographDlg&>(d).Button(kIdExit)->Click();
+  });
+  EXPECT_EQ(app.InitInstance(), ui::IDOK);
+  EXPECT_EQ(key, "Tessarin");
+  EXPECT_EQ(windows, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ext_.saves, 1);
+  EXPECT_EQ(KxSimDeviceState(0) & KXSIM_STATE_OPEN, 0);
+}
+
+TEST_F(App, WithoutADisplayControlTheDialogCannotBeCreated) {
+  CKxOscillographApp app(PanelEnvironment{}, [] { return static_cast<plotra::_DPlotra*>(nullptr); });
+  EXPECT_EQ(app.InitInstance(), -1);
+  ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui_->MessageBoxes()[0].text,
+            "Не удалось создать диалог. Перезапустите программу и попробуйте снова.");
+  EXPECT_EQ(ui_->ModalRuns(), 0u);
+}
+
+} // namespace
+} // namespace velmora::test
