@@ -97,7 +97,7 @@ class GlyphRasterizer::Impl {
 
 FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRasterizer>* out) {
   if (out == nullptr || spec.faceName.empty() || spec.weight < 1 || spec.weight > 1000 ||
-      std::abs(spec.height) > kMaxPixels || std::abs(spec.width) > kMaxPixels) {
+      spec.height < -kMaxPixels || spec.height > kMaxPixels || spec.width < -kMaxPixels || spec.width > kMaxPixels) {
     return FontStatus::InvalidArgument;
   }
   FontCache::Impl& cache = FontCache::shared().impl();

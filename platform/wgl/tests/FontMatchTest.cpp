@@ -1,6 +1,8 @@
 // Face matching and glyph rasterising, without GL.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cctype>
 #include <memory>
 #include <string>
@@ -59,6 +61,12 @@ TEST(FontMatch, RejectsBadArguments) {
   std::unique_ptr<GlyphRasterizer> r;
   FontSpec spec;
   spec.height = 100000;
+  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
+  // The most negative sizes have no magnitude in int: still too big.
+  spec.height = INT32_MIN;
+  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
+  spec.height = 14;
+  spec.width = INT32_MIN;
   EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
   spec = FontSpec{};
   spec.faceName.clear();
