@@ -150,10 +150,12 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
   if (!glInitialised_) InitOpenGL(context, width, height);
   if (!contextOk_) return com::S_OK;  // a failed set-up stays blank
   if (!context->makeCurrent()) return com::S_OK;
-  if (lastContext_ && lastContext_ != context) {
-    // Another context has no lists of ours: build them again in this one.
+  if (lastContext_ != context) {
+    // Another context (or the first since the window was destroyed) has
+    // neither lists nor the world projection of ours: set both up in it.
     paintWidth_ = paintHeight_ = 0;
     fontLists_ = false;
+    projectionDirty_ = true;
   }
   lastContext_ = context;
 

@@ -291,5 +291,25 @@ TEST_F(RenderPixelTest, DamagedBagBordersKeepThePlotInsideTheWindow) {
   EXPECT_LT(ctrl_->Font().glyphHeight, 400);
 }
 
+// A window created anew comes with a new context, whose matrices know nothing
+// of the world projection: the first paint there sets it up again.
+TEST_F(RenderPixelTest, ANewWindowAndContextGetTheWorldProjectionAgain) {
+  ASSERT_TRUE(host_->Paint());
+  host_->Detach();
+  std::unique_ptr<OffscreenHost> second;
+  ASSERT_EQ(OffscreenHost::Create(600, 400, &second), wgl::ContextStatus::Ok);
+  ASSERT_TRUE(second->Attach(static_cast<IPlotraView*>(ctrl_)));
+  ASSERT_TRUE(second->Paint());
+  host_ = std::move(second);
+  EXPECT_TRUE(Near(At(40, 200), Grid())) << int(At(40, 200).r);
+  EXPECT_TRUE(IsBackground(36, 200));
+  EXPECT_TRUE(Near(At(300, 28), Grid()));
+  const PlotRect& r = ctrl_->ChannelMarker(0).Trace().GetPlotRect();
+  EXPECT_EQ(r.x0, 40);
+  EXPECT_EQ(r.x1, 440);
+  EXPECT_EQ(r.y0, 85);
+  EXPECT_EQ(r.y1, 371);
+}
+
 }  // namespace
 }  // namespace plotra::testing
