@@ -268,6 +268,17 @@ struct PipePeer {
     if (fd >= 0) close(fd);
   }
   void Send(const Message& m) { ASSERT_EQ(send(fd, m.bytes.data(), m.Length(), MSG_NOSIGNAL), ssize_t(m.Length())); }
+  // Reads until the owner closes the connection (true) or the time runs out.
+  bool ClosedByOwner(int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      uint8_t buf[65536];
+      if (read(fd, buf, sizeof buf) <= 0) return true;
+    }
+    return false;
+  }
   // The i32 result of the completion, or -1 if none came in time.
   int64_t Await(uint8_t type, uint32_t device, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -618,6 +629,15 @@ TEST_F(LoopbackTest, DacBlocksArePacedOutInOrderFromTheRing) {
 }
 
 // --- two processes ---
+
+TEST_F(StreamFixture, OwnerLetsGoOfAPipeClientThatStopsReading) {
+  PipePeer idle(Driver::Get().Names().pipePath);  // never reads while the stream runs
+  ASSERT_GE(idle.fd, 0);
+  // 400000 progress notes of 24 bytes: well above what the owner keeps for one client.
+  StreamPackets(400000, 800000);
+  EXPECT_TRUE(idle.ClosedByOwner(5000));
+  EXPECT_EQ(Stop(false), 0);
+}
 
 TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
   testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
