@@ -283,8 +283,10 @@ void DeviceServer::FinishRoleEnd() {
   event_.Close();
   FreeSessions();
   openSessions_ = 0;
-  role_ = kNotOwner;
+  // The role reads 0 only once the end is complete: a request handed over
+  // after that must not be failed by this process's lost owner.
   driver_.Client().LostOwner();
+  role_ = kNotOwner;
 }
 
 void DeviceServer::FreeSessions() {

@@ -169,6 +169,16 @@ TEST_F(OwnerProcess, OpensAreCountedAndClosedByMatchingCloses) {
   EXPECT_TRUE(WaitForRole(kNotOwner, 5000));
 }
 
+TEST_F(OwnerProcess, OpenRightAfterTheRoleHasEndedTakesItAgain) {
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(LanxClose_5716(kDev, 1000), 0);
+    // Not a sleeping wait: the open follows the end of the role at once.
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Driver::Get().Server().Role() != kNotOwner && Clock::now() < end) std::this_thread::yield();
+    ASSERT_EQ(LanxOpen_5716(kDev, 0, 1000, "127.0.0.1", 6000), 0) << i;
+  }
+}
+
 TEST_F(OwnerProcess, GetDataCopiesTheCachedBlockWithStampsOrTime) {
   EXPECT_EQ(LanxGetData_5716(kDev, 0, nullptr), LANX_ERR_FAILED);
   blk.b.SetU32(blk::kStatus, 77);
