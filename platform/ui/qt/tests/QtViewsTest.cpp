@@ -182,7 +182,10 @@ TEST_F(QtViews, DialogWindowTalksToItsModel) {
   EXPECT_EQ(dlg.oks, 1);
   view.close();
   EXPECT_EQ(dlg.closes, 1);
-  EXPECT_EQ(view.findChildren<QtButtonView*>().size(), 1);
+  int buttons = 0;
+  for (QWidget* w : view.findChildren<QWidget*>())
+    buttons += dynamic_cast<QtButtonView*>(w) != nullptr;
+  EXPECT_EQ(buttons, 1);
 }
 
 TEST_F(QtViews, TimersPostedMessagesAndModalRunsGoThroughQt) {
