@@ -11,12 +11,14 @@ namespace plotra {
 
 namespace {
 
-// Window column of a world x; far-off and non-finite values share the edge columns.
+// Window column of a world x; far-off and non-finite values share the edge
+// columns. Truncation is floor for the window's own (non-negative) columns,
+// and much cheaper.
 int64_t ColumnOf(double x, double scale, double offset) {
-  const double c = std::floor(scale * x + offset);
-  if (!(c > -1e9)) return -1000000000;
-  if (c > 1e9) return 1000000000;
-  return static_cast<int64_t>(c);
+  const double c = scale * x + offset;
+  if (c >= 0.0 && c < 1e9) return static_cast<int64_t>(c);
+  if (c < 0.0 && c > -1e9) return static_cast<int64_t>(std::floor(c));
+  return c >= 1e9 ? 1000000000 : -1000000000;  // NaN too
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "RenderFixture.h"
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace plotra::testing {
@@ -82,6 +83,7 @@ struct ChannelDragCase {
   const char* name;
   double to;  // where the pointer goes before release
 };
+void PrintTo(const ChannelDragCase& c, std::ostream* os) { *os << c.name; }
 
 class ChannelDragTest : public InteractionTest, public ::testing::WithParamInterface<ChannelDragCase> {};
 

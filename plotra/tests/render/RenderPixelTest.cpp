@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace plotra::testing {
@@ -98,6 +99,7 @@ struct AlignCase {
   int32_t align;
   const char* name;
 };
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class TextAlignTest : public RenderPixelTest, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -216,17 +218,25 @@ TEST_F(RenderPixelTest, ZeroLeftBorderPutsThePlotAtTheWindowEdge) {
   EXPECT_EQ(ctrl_->ChannelMarker(0).Trace().GetPlotRect().x1, 500);
 }
 
-TEST_F(RenderPixelTest, RebuildsGlyphsOnlyWhenTheSizeChanges) {
+TEST_F(RenderPixelTest, NewFaceShowsOnlyAfterTheNextSizeChange) {
+  ctrl_->SetTextFieldText(0, L"Частота 1 kHz");
+  ctrl_->SetTextFieldX(0, 1.2);
+  ctrl_->SetTextFieldY(0, 0.5);
+  ctrl_->SetTextFieldTxtColor(0, 0xFFFFFF);
+  ctrl_->SetTextFieldVisible(0, 1);
   ASSERT_TRUE(host_->Paint());
-  const uint32_t base = ctrl_->Font().listBase;
-  EXPECT_NE(base, 0u);
+  const std::vector<uint8_t> arial = host_->Pixels();
   ctrl_->put_FontName(L"DejaVu Serif");
   ASSERT_TRUE(host_->Paint());
-  EXPECT_EQ(ctrl_->Font().glyphHeight, 14);  // same size, same lists
+  EXPECT_EQ(host_->Pixels(), arial);  // same size: the old lists stay
   ASSERT_TRUE(host_->Resize(900, 600));
   ASSERT_TRUE(host_->Paint());
   EXPECT_EQ(ctrl_->Font().glyphHeight, 21);
   EXPECT_EQ(ctrl_->Font().glyphWidth, 15);
+  ASSERT_TRUE(host_->Resize(600, 400));
+  ASSERT_TRUE(host_->Paint());
+  EXPECT_EQ(ctrl_->Font().glyphHeight, 14);
+  EXPECT_NE(host_->Pixels(), arial);  // rebuilt with the new face
 }
 
 // A host whose context cannot be used.
