@@ -33,6 +33,14 @@ class DeviceLink {
   virtual void Release() = 0;
 };
 
+// Delays of the TCP link, settings so tests can run them on a shorter clock.
+struct LinkTimings {
+  int reconnectDelayMs = 5000;  // after a broken open link has been torn down
+  int stopSettleMs = 1000;      // longest wait for the end of a stream at stop
+};
+void SetLinkTimings(const LinkTimings& timings);
+LinkTimings GetLinkTimings();
+
 using DeviceLinkFactory = std::unique_ptr<DeviceLink> (*)(DeviceSession& session);
 
 // The factory used for new sessions; tests install one that needs no module.

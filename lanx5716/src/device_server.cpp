@@ -172,9 +172,16 @@ void DeviceServer::Dispatch(Message&& m, uint32_t key) {
   s.Serve(std::move(m), key);
 }
 
+namespace {
+std::atomic<BroadcastObserver> g_broadcastObserver{nullptr};
+}  // namespace
+
+void SetBroadcastObserver(BroadcastObserver observer) { g_broadcastObserver = observer; }
+
 void DeviceServer::Broadcast(Message&& m) {
   if (role_ != kRoleRunning) return;
   m.SetClass(kClassAnswer);
+  if (BroadcastObserver observe = g_broadcastObserver.load()) observe(m);
   for (PipeClient* c : clients_) Write(*c, m);
   driver_.Client().Dispatch(std::move(m));
 }

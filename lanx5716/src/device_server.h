@@ -23,6 +23,10 @@ enum RoleState { kNotOwner = 0, kRoleStopping = 1, kRoleRunning = 2 };
 
 constexpr uint32_t kOwnKey = 1;
 
+// Tests: sees every message this owner broadcasts, on the loop thread.
+using BroadcastObserver = void (*)(const Message& m);
+void SetBroadcastObserver(BroadcastObserver observer);
+
 class DeviceServer {
  public:
   explicit DeviceServer(Driver& driver) : driver_(driver) {}

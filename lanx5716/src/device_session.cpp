@@ -153,6 +153,12 @@ void DeviceSession::ForgetKey(uint32_t key) {
 }
 
 void DeviceSession::CompleteCurrent(int result) {
+  AnswerCurrent(result);
+  operation = 0;
+  ScheduleNextPick();
+}
+
+void DeviceSession::AnswerCurrent(int result) {
   const uint8_t type = currentType_;
   if ((type >= REQ_OPEN && type <= REQ_STOP) || type == REQ_SEND_COMMAND) {
     server_.SendToKey(currentKey_, MakeCompletion(type, index_, result));
@@ -165,8 +171,6 @@ void DeviceSession::CompleteCurrent(int result) {
   }
   currentType_ = 0;
   currentKey_ = 0;
-  operation = 0;
-  ScheduleNextPick();
 }
 
 void DeviceSession::SetLinkState(int state) {
@@ -202,8 +206,8 @@ void DeviceSession::PickNext() {
   Serve(std::move(entry.message), entry.key);
 }
 
-void DeviceSession::FailCurrentAndQueued() {
-  CompleteCurrent(LANX_ERR_FAILED);
+void DeviceSession::FailCurrentAndQueued(int currentResult) {
+  CompleteCurrent(currentResult);
   while (!queue_.empty()) {
     Queued entry = std::move(queue_.front());
     queue_.pop_front();
@@ -213,7 +217,7 @@ void DeviceSession::FailCurrentAndQueued() {
   }
 }
 
-void DeviceSession::LinkTornDown() {
+void DeviceSession::LinkTornDown(int failResult) {
   operation = 0;
   lockCount_ = 0;
   lockHolder_ = 0;
@@ -225,7 +229,7 @@ void DeviceSession::LinkTornDown() {
     return;
   }
   SetLinkState(wasOpen ? LANX_LINK_LOST : LANX_LINK_CLOSED);
-  FailCurrentAndQueued();
+  FailCurrentAndQueued(failResult);
   if (!wasOpen) {
     connectTimeoutMs = timeoutMs = 0;
     server_.SessionClosed();

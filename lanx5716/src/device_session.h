@@ -34,10 +34,15 @@ class DeviceSession {
 
   // Used by the link.
   void CompleteCurrent(int result);
+  // Answers the current request but keeps the operation, so the session
+  // stays busy (a raw command written but its reply still to come).
+  void AnswerCurrent(int result);
   void SetLinkState(int state);
   void BroadcastInfo();
   void SendReplyToRequester(const uint8_t reply[kCommandSize]);
-  void LinkTornDown();
+  // failResult answers the current request of a link that broke or never
+  // opened (queued requests get ERR_FAILED).
+  void LinkTornDown(int failResult = LANX_ERR_FAILED);
   void ScheduleNextPick();
   uv_loop_t* Loop();
   DeviceServer& Server() { return server_; }
@@ -69,7 +74,7 @@ class DeviceSession {
     Message message;
   };
   void ServeLock(bool lock);
-  void FailCurrentAndQueued();
+  void FailCurrentAndQueued(int currentResult);
   void PickNext();
 
   DeviceServer& server_;

@@ -1,5 +1,8 @@
 #include "driver.h"
 
+#include <pthread.h>
+#include <csignal>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,12 @@ void Driver::Start() {
 void Driver::LoopThreadMain(void* arg) { static_cast<Driver*>(arg)->RunLoop(); }
 
 void Driver::RunLoop() {
+  // A module or peer that has gone makes socket writes fail with EPIPE; the
+  // signal would end the caller's whole process.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
   uv_loop_init(&loop_);
   uv_async_init(&loop_, &loopStop_, [](uv_async_t* a) { uv_stop(a->loop); });
   poller_ = new uv_idle_t;

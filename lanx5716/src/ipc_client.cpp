@@ -93,6 +93,13 @@ void IpcClient::SetOwnerNeeded() {
 
 void IpcClient::Attach() {
   if (state_ != kDetached || driver_.Server().Role() != kNotOwner) return;
+  // A late wake-up for an owner that has gone meanwhile (often this very
+  // process's ended role): attaching now would only make an open in this
+  // process fail while the connect fails. Wait for the next owner instead.
+  if (!event_.IsSet()) {
+    SetOwnerNeeded();
+    return;
+  }
   driver_.Server().Attaching() = true;
   pipe_ = new uv_pipe_t;
   uv_pipe_init(driver_.Loop(), pipe_, 0);

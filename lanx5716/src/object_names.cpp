@@ -1,5 +1,7 @@
 #include "object_names.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,16 @@ bool DescriptorIsPrivate(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
   return st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace lanx
+
+namespace lanx {
+
+int OpenSharedMemory(const std::string& name) {
+  if (name.size() < 2 || name[0] != '/' || name.find('/', 1) != std::string::npos) return -1;
+  const std::string path = "/dev/shm" + name;
+  return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 }  // namespace lanx

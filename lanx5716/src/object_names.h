@@ -33,4 +33,9 @@ bool EnsurePrivateDirectory(const std::string& path);
 // True if the open descriptor belongs to this user and has no group/other bits.
 bool DescriptorIsPrivate(int fd);
 
+// shm_open(name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600), done as the open() of
+// /dev/shm that it is on Linux, so ThreadSanitizer sees the descriptor being
+// made (it does not see inside shm_open and takes a reused number for a race).
+int OpenSharedMemory(const std::string& name);
+
 }  // namespace lanx

@@ -35,7 +35,7 @@ bool OwnerEvent::Open(const std::string& shmName, const std::string& initLockPat
     return false;
   }
   bool ok = false;
-  const int fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+  const int fd = OpenSharedMemory(shmName);
   if (fd >= 0) {
     struct stat st;
     if (DescriptorIsPrivate(fd) && fstat(fd, &st) == 0) {

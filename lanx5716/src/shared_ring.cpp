@@ -18,7 +18,7 @@ bool SharedRing::Map(const std::string& name, uint32_t samples) {
     return true;
   }
   const size_t bytes = size_t{samples} * 2;
-  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+  const int fd = OpenSharedMemory(name);
   if (fd < 0) return false;
   struct stat st;
   bool ok = DescriptorIsPrivate(fd) && fstat(fd, &st) == 0;

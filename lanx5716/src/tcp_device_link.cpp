@@ -1,56 +1,107 @@
-// The TCP link of a session: rings, connect timer and the command channel's
-// connection. The module protocol that follows the connection (greeting,
-// data and DAC channels, handshake, module operations) belongs to the device
-// link protocol and plugs in here; until then a connected module is never
-// reported open and the open ends when its connect time-out expires.
+// The TCP link of a session: three channels to the module (command, ADC
+// data, DAC), the handshake, the module operations with their replies and
+// waits, keep-alive, teardown and reconnection, and the two sample streams
+// between the channels and the shared rings. All on the owner's loop thread.
+#include <arpa/inet.h>
+
+#include <atomic>
 #include <cstring>
 
 #include <uv.h>
 
+#include "adc_stream.h"
+#include "dac_stream.h"
 #include "device_link.h"
 #include "device_server.h"
 #include "device_session.h"
 #include "driver.h"
+#include "platform_time.h"
+#include "session_channel.h"
 #include "shared_ring.h"
 
 namespace lanx {
 namespace {
 
-class TcpDeviceLink final : public DeviceLink {
+std::atomic<int> g_reconnectDelayMs{5000};
+std::atomic<int> g_stopSettleMs{1000};
+
+constexpr uint64_t kStampUnit = 10000000;  // file-time ticks per second
+constexpr int kDataReadBlocks = 64;
+
+enum Operation {
+  kOpIdle = 0,
+  kOpStatus = 1,
+  kOpPutInfo = 2,
+  kOpStartAdc = 3,
+  kOpStartDac = 4,
+  kOpStopAdcFirst = 6,
+  kOpStopAdcWaiting = 7,
+  kOpStopAdcSecond = 8,
+  kOpStopDac = 9,
+  kOpStopDacWaiting = 10,
+  kOpPassthrough = 12,
+  kOpReadInputs = 13,
+  kOpWriteOutputs = 14,
+  kOpOutputEnable = 15,
+};
+
+enum CommandCode : uint16_t { kCmdStatus = 0, kCmdReadInputs = 1, kCmdWriteOutputs = 2, kCmdOutputEnable = 3 };
+
+enum ChannelId { kCommand = 0, kData = 1, kDac = 2 };
+
+class TcpDeviceLink final : public DeviceLink, ChannelListener {
  public:
-  explicit TcpDeviceLink(DeviceSession& s) : session_(s) {}
+  explicit TcpDeviceLink(DeviceSession& s)
+      : session_(s),
+        command_(*this, kCommand, commandRead_, sizeof commandRead_),
+        data_(*this, kData, dataRead_, sizeof dataRead_),
+        dac_(*this, kDac, dacRead_, sizeof dacRead_) {}
   ~TcpDeviceLink() override { Release(); }
 
-  bool Start() override {
-    const ObjectNames& names = Driver::Get().Names();
-    const uint32_t size = Driver::Get().Config().adcRingSize;
-    if (!adcRing_.Map(names.AdcRing(session_.Index()), size)) return false;
-    if (!dacRing_.Map(names.DacRing(session_.Index()), Driver::Get().Config().dacRingSize)) {
-      adcRing_.Release();
-      return false;
-    }
-    connectTimer_ = new uv_timer_t;
-    uv_timer_init(session_.Loop(), connectTimer_);
-    connectTimer_->data = this;
-    uv_timer_start(connectTimer_, [](uv_timer_t* t) { static_cast<TcpDeviceLink*>(t->data)->OnConnectTimeout(); },
-                   static_cast<uint64_t>(session_.connectTimeoutMs) + 100, 0);
-    session_.SetLinkState(LANX_LINK_CONNECTING);
-    ConnectCommandChannel();
-    return true;
-  }
+  bool Start() override { return StartLink(); }
 
-  void Serve(uint8_t, const Message&) override {
-    // The link never reaches LINK_OPEN without the module protocol.
-    session_.CompleteCurrent(LANX_ERR_FAILED);
+  void Serve(uint8_t type, const Message& m) override {
+    switch (type) {
+      case REQ_GET_INFO:
+        StatusPoll();
+        return;
+      case REQ_PUT_INFO:
+        PutInfo(m);
+        return;
+      case REQ_START:
+        if (ReadU32(m.Payload()) != 0) StartDac();
+        else StartAdc();
+        return;
+      case REQ_STOP:
+        if (ReadU32(m.Payload()) != 0) StopDac();
+        else StopAdc();
+        return;
+      case REQ_GET_INPUTS:
+        SimpleCommand(kOpReadInputs, kCmdReadInputs, 0, 0);
+        return;
+      case REQ_SET_OUTPUTS:
+        SimpleCommand(kOpWriteOutputs, kCmdWriteOutputs, 220, ReadU32(m.Payload()));
+        return;
+      case REQ_SET_OUTPUT_ENABLE:
+        SimpleCommand(kOpOutputEnable, kCmdOutputEnable, 316, ReadU32(m.Payload()));
+        return;
+      default:  // REQ_SEND_COMMAND, REQ_USER_COMMAND, REQ_AUX_COMMAND
+        Passthrough(m);
+        return;
+    }
   }
 
   void TearDown() override {
-    if (closing_) return;
-    closing_ = true;
-    CloseHandle(reinterpret_cast<uv_handle_t*>(connectTimer_));
-    connectTimer_ = nullptr;
-    CloseHandle(reinterpret_cast<uv_handle_t*>(command_));
-    command_ = nullptr;
+    if (released_) return;
+    if (!closing_) {
+      closing_ = true;
+      CloseTimer(connectTimer_);
+      CloseTimer(keepAlive_);
+      CloseTimer(operationTimer_);
+      command_.Close();
+      data_.Close();
+      dac_.Close();
+    }
     CheckTornDown();
   }
 
@@ -60,62 +111,42 @@ class TcpDeviceLink final : public DeviceLink {
 
   void Release() override {
     released_ = true;
-    CloseHandle(reinterpret_cast<uv_handle_t*>(connectTimer_));
-    connectTimer_ = nullptr;
-    CloseHandle(reinterpret_cast<uv_handle_t*>(command_));
-    command_ = nullptr;
+    CloseTimer(connectTimer_);
+    CloseTimer(keepAlive_);
+    CloseTimer(operationTimer_);
+    command_.Detach();
+    data_.Detach();
+    dac_.Detach();
     adcRing_.ReleaseAll();
     dacRing_.ReleaseAll();
   }
 
  private:
-  void ConnectCommandChannel() {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    std::memcpy(&sa.sin_addr, session_.address.bytes + 4, 4);
-    sa.sin_port = htons(session_.address.Port());
-    command_ = new uv_tcp_t;
-    uv_tcp_init(session_.Loop(), command_);
-    command_->data = this;
-    connect_.data = this;
-    if (uv_tcp_connect(&connect_, command_, reinterpret_cast<const sockaddr*>(&sa), OnConnected) != 0) {
-      TearDown();
+  DeviceInfoBlock& Info() { return session_.info; }
+  const DriverConfig& Config() { return Driver::Get().Config(); }
+
+  // --- timers ---
+
+  uv_timer_t* NewTimer() {
+    auto* t = new uv_timer_t;
+    uv_timer_init(session_.Loop(), t);
+    t->data = this;
+    return t;
+  }
+
+  void CloseTimer(uv_timer_t*& t) {
+    if (t == nullptr) return;
+    uv_handle_t* h = reinterpret_cast<uv_handle_t*>(t);
+    t = nullptr;
+    if (uv_is_closing(h)) return;
+    if (released_) {
+      h->data = nullptr;
+    } else {
+      ++pendingCloses_;
     }
-  }
-
-  static void OnConnected(uv_connect_t* req, int status) {
-    if (status == UV_ECANCELED) return;  // handle closed under the request
-    auto* self = static_cast<TcpDeviceLink*>(req->data);
-    if (self == nullptr || self->released_ || self->closing_) return;
-    if (status != 0) {
-      self->TearDown();
-      return;
-    }
-    uv_read_start(
-        reinterpret_cast<uv_stream_t*>(self->command_),
-        [](uv_handle_t* h, size_t, uv_buf_t* buf) {
-          auto* link = static_cast<TcpDeviceLink*>(h->data);
-          buf->base = reinterpret_cast<char*>(link->readBuffer_);
-          buf->len = sizeof link->readBuffer_;
-        },
-        [](uv_stream_t* s, ssize_t n, const uv_buf_t*) {
-          if (n < 0) static_cast<TcpDeviceLink*>(s->data)->TearDown();
-        });
-  }
-
-  void OnConnectTimeout() {
-    const int state = session_.LinkState();
-    if (state == LANX_LINK_CONNECTING || state == LANX_LINK_INITIALISING) TearDown();
-  }
-
-  void CloseHandle(uv_handle_t* h) {
-    if (h == nullptr || uv_is_closing(h)) return;
-    ++pendingCloses_;
-    h->data = released_ ? nullptr : this;
     uv_close(h, [](uv_handle_t* closed) {
       auto* link = static_cast<TcpDeviceLink*>(closed->data);
-      if (closed->type == UV_TCP) delete reinterpret_cast<uv_tcp_t*>(closed);
-      else delete reinterpret_cast<uv_timer_t*>(closed);
+      delete reinterpret_cast<uv_timer_t*>(closed);
       if (link != nullptr) {
         --link->pendingCloses_;
         link->CheckTornDown();
@@ -123,27 +154,487 @@ class TcpDeviceLink final : public DeviceLink {
     });
   }
 
+  template <void (TcpDeviceLink::*Handler)()>
+  void StartTimer(uv_timer_t* t, uint64_t ms) {
+    if (t == nullptr) return;
+    uv_timer_start(t, [](uv_timer_t* h) { (static_cast<TcpDeviceLink*>(h->data)->*Handler)(); }, ms, 0);
+  }
+
+  // --- link start, teardown, reconnection ---
+
+  sockaddr_in Address(int portOffset) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    std::memcpy(&sa.sin_addr, session_.address.bytes + 4, 4);
+    sa.sin_port = htons(static_cast<uint16_t>(session_.address.Port() + portOffset));
+    return sa;
+  }
+
+  bool StartLink() {
+    const ObjectNames& names = Driver::Get().Names();
+    if (!adcRing_.Map(names.AdcRing(session_.Index()), Config().adcRingSize)) return false;
+    if (!dacRing_.Map(names.DacRing(session_.Index()), Config().dacRingSize)) {
+      adcRing_.Release();
+      return false;
+    }
+    CloseTimer(connectTimer_);
+    connectTimer_ = NewTimer();
+    StartTimer<&TcpDeviceLink::OnConnectTimer>(connectTimer_, static_cast<uint64_t>(session_.connectTimeoutMs) + 100);
+    handshakeStep_ = 0;
+    session_.SetLinkState(LANX_LINK_CONNECTING);
+    command_.Connect(session_.Loop(), Address(0), session_.timeoutMs);
+    return true;
+  }
+
+  void OnConnectTimer() {
+    CloseTimer(connectTimer_);
+    const int state = session_.LinkState();
+    if (state == LANX_LINK_CONNECTING || state == LANX_LINK_INITIALISING) {
+      TearDown();
+    } else if (state == LANX_LINK_LOST && !closing_) {
+      if (!StartLink()) StartReconnectDelay();  // rings unavailable: try again later
+    }
+  }
+
+  void StartReconnectDelay() {
+    CloseTimer(connectTimer_);
+    connectTimer_ = NewTimer();
+    StartTimer<&TcpDeviceLink::OnConnectTimer>(connectTimer_, static_cast<uint64_t>(g_reconnectDelayMs.load()));
+  }
+
   void CheckTornDown() {
     if (!closing_ || released_ || pendingCloses_ > 0) return;
+    if (command_.State() != ChannelState::Closed || data_.State() != ChannelState::Closed ||
+        dac_.State() != ChannelState::Closed) {
+      return;
+    }
     closing_ = false;
     adcRing_.Release();
     dacRing_.Release();
-    session_.LinkTornDown();
+    handshakeStep_ = 0;
+    const int fail = typeError_ != 0 ? typeError_ : LANX_ERR_FAILED;
+    typeError_ = 0;
+    // Decided before the session runs its part: a closed session may end the
+    // owner role, after which this link must not be touched.
+    const bool reconnect = session_.timeoutMs != 0 && session_.wasOpen;
+    session_.LinkTornDown(fail);
+    if (reconnect) StartReconnectDelay();
+  }
+
+  // --- channels ---
+
+  void OnChannelState(SessionChannel& c, ChannelState s) override {
+    if (released_) return;
+    switch (s) {
+      case ChannelState::GreetingLength:
+        if (c.Id() == kCommand) data_.Connect(session_.Loop(), Address(Config().dataPortOffset), 0);
+        else if (c.Id() == kData) dac_.Connect(session_.Loop(), Address(Config().dacPortOffset), 0);
+        return;
+      case ChannelState::Ready:
+        OnChannelReady(c);
+        return;
+      case ChannelState::Closed:
+        if (closing_) CheckTornDown();
+        else TearDown();  // a channel broke: the whole link goes
+        return;
+      default:
+        return;
+    }
+  }
+
+  void OnChannelReady(SessionChannel& c) {
+    session_.SetLinkState(LANX_LINK_INITIALISING);
+    if (c.Id() == kCommand) {
+      handshakeStep_ = 1;
+      Info().SetU64(blk::kStamp, SystemFileTime());
+      Info().SetU64(blk::kStampUnit, kStampUnit);
+      WriteU16(commandWrite_, kCmdStatus);  // the rest as the last command left it
+      SendCommand();
+      command_.StartReading(1);
+    } else if (c.Id() == kData) {
+      CheckCompletion();
+    } else {
+      CheckCompletion();
+      dac_.StartReading(1);
+    }
+  }
+
+  void OnChannelWriteDone(SessionChannel& c, int) override {
+    if (released_) return;
+    if (c.Id() == kCommand) {
+      // A raw command is written: REQ_SEND_COMMAND is answered now; the
+      // session stays busy until its reply (or the operation timer), so the
+      // next command cannot take that reply for its own.
+      if (session_.LinkState() == LANX_LINK_OPEN && session_.operation == kOpPassthrough &&
+          session_.CurrentType() == REQ_SEND_COMMAND) {
+        session_.AnswerCurrent(0);
+      }
+    } else if (c.Id() == kDac) {
+      DacBlocks();
+    }
+  }
+
+  void OnChannelRead(SessionChannel& c, const uint8_t* data, int blocks) override {
+    if (released_) return;
+    if (c.Id() == kCommand) OnReply(data);
+    else if (c.Id() == kData) OnAdcRead(data, blocks);
+    // DAC channel: whatever the module sends there is discarded.
+  }
+
+  void CheckCompletion() {
+    if (session_.LinkState() != LANX_LINK_INITIALISING || handshakeStep_ != 0) return;
+    if (!command_.Ready() || !data_.Ready() || !dac_.Ready()) return;
+    CloseTimer(connectTimer_);
+    CloseTimer(keepAlive_);
+    CloseTimer(operationTimer_);
+    keepAlive_ = NewTimer();
+    operationTimer_ = NewTimer();
+    session_.SetLinkState(LANX_LINK_OPEN);
+    session_.wasOpen = true;
+    session_.operation = kOpIdle;
+    RestartKeepAlive();
+    session_.BroadcastInfo();
+    session_.CompleteCurrent(0);
+  }
+
+  // --- commands and replies ---
+
+  void SendCommand() {
+    // The channel refuses while a write is truly in flight.
+    if (command_.Ready()) command_.Write(commandWrite_);
+  }
+
+  void SendParameters(uint16_t adcAction, uint16_t dacAction) {
+    BuildParameterCommand(Info(), adcAction, dacAction, commandWrite_);
+    SendCommand();
+  }
+
+  void SimpleCommand(int op, uint16_t code, size_t valueOffset, uint32_t value) {
+    session_.operation = op;
+    std::memset(commandWrite_, 0, kCommandSize);
+    WriteU16(commandWrite_, code);
+    if (valueOffset != 0) WriteU32(commandWrite_ + valueOffset, value);
+    SendCommand();
+  }
+
+  void OnReply(const uint8_t* unit) {
+    uint8_t reply[kCommandSize];
+    std::memcpy(reply, unit, kCommandSize);
+    const int state = session_.LinkState();
+    if (state == LANX_LINK_INITIALISING) {
+      Handshake(reply);
+      return;
+    }
+    if (state != LANX_LINK_OPEN) return;
+    RestartKeepAlive();
+    const bool ok = ReadU16(reply) == 0;
+    DeviceInfoBlock& info = Info();
+    switch (session_.operation) {
+      case kOpIdle:
+        session_.SendReplyToRequester(reply);
+        session_.operation = kOpIdle;
+        session_.ScheduleNextPick();
+        return;
+      case kOpPassthrough:
+        if (operationTimer_ != nullptr) uv_timer_stop(operationTimer_);
+        session_.SendReplyToRequester(reply);
+        session_.CompleteCurrent(0);  // sends nothing for 30 and 31; ends the operation
+        return;
+      case kOpStatus:
+        if (!ok) return Refused();
+        ParseReply(info, reply, session_.stampWords);
+        session_.BroadcastInfo();
+        session_.CompleteCurrent(0);
+        return;
+      case kOpPutInfo:
+        if (!ok) return Refused();
+        ParseReply(info, reply, session_.stampWords);
+        if (putInfoCounter_ != 0xFFFF) BumpChangeCounter();
+        session_.BroadcastInfo();
+        session_.CompleteCurrent(0);
+        return;
+      case kOpStartAdc:
+        if (!ok) {
+          info.SetU16(blk::kAdcRunning, 0);  // the module did not start
+          return Refused();
+        }
+        BumpChangeCounter();
+        session_.BroadcastInfo();
+        data_.StartReading(info.U16(blk::kAdcPacketsPerRead));
+        session_.CompleteCurrent(0);
+        return;
+      case kOpStartDac:
+        if (!ok) return Refused();
+        BumpChangeCounter();
+        info.SetU32(blk::kDacRunning, 1);
+        session_.BroadcastInfo();
+        dacStream_.ResetBatch();
+        DacBlocks();
+        session_.CompleteCurrent(0);
+        return;
+      case kOpStopAdcFirst:
+        if (!ok) return Refused();
+        session_.operation = kOpStopAdcWaiting;
+        StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(g_stopSettleMs.load()));
+        return;
+      case kOpStopAdcSecond:
+        data_.StopReading();
+        data_.SetBlocksPerRead(1);
+        if (!ok) return Refused();
+        BumpChangeCounter();
+        ResetDac();
+        session_.BroadcastInfo();
+        session_.CompleteCurrent(0);
+        return;
+      case kOpStopDac:
+        if (!ok) return Refused();
+        session_.operation = kOpStopDacWaiting;
+        StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(g_stopSettleMs.load()));
+        return;
+      case kOpReadInputs:
+      case kOpWriteOutputs:
+      case kOpOutputEnable: {
+        if (!ok) return Refused();
+        const int op = session_.operation;
+        if (op == kOpReadInputs) info.SetU32(blk::kDigitalInputs, ReadU32(reply + 216));
+        else if (op == kOpWriteOutputs) info.SetU32(blk::kDigitalOutputs, ReadU32(reply + 220));
+        else info.SetU32(blk::kOutputEnable, ReadU32(reply + 316));
+        session_.BroadcastInfo();
+        session_.CompleteCurrent(0);
+        return;
+      }
+      default:  // 5, 7, 10, 11: nothing
+        return;
+    }
+  }
+
+  void Refused() { session_.CompleteCurrent(LANX_ERR_DEVICE_REFUSED); }
+
+  void BumpChangeCounter() {
+    Info().SetU16(blk::kChangeCounter, static_cast<uint16_t>(Info().U16(blk::kChangeCounter) + 1));
+  }
+
+  void Handshake(uint8_t* reply) {
+    DeviceInfoBlock& info = Info();
+    const bool ok = ReadU16(reply) == 0;
+    if (handshakeStep_ == 1) {
+      if (!ok) return TearDown();
+      info.SetU32(blk::kAdcChannelMask, 1);
+      info.SetU16(blk::kAdcActiveCount, 1);
+      info.SetU16(blk::kDacActive, 1);
+      info.SetU32(blk::kDacChannelMask, 1);
+      ParseReply(info, reply, session_.stampWords);
+      const int r = FirstContact(info, reply, session_.serialWord);
+      if (r != 0) {
+        // Not our module: show why, then end the link; the open is answered
+        // with the error once every handle has closed.
+        handshakeStep_ = 0;
+        typeError_ = r;
+        session_.SetLinkState(r);
+        TearDown();
+        return;
+      }
+      handshakeStep_ = 2;
+      SendParameters(kActionNone, kActionNone);
+    } else if (handshakeStep_ == 2) {
+      if (!ok) return TearDown();
+      ParseReply(info, reply, session_.stampWords);
+      handshakeStep_ = 0;
+      BumpChangeCounter();
+      CheckCompletion();
+    }
+  }
+
+  void RestartKeepAlive() {
+    StartTimer<&TcpDeviceLink::OnKeepAlive>(keepAlive_, 2 * static_cast<uint64_t>(session_.timeoutMs));
+  }
+
+  void OnKeepAlive() {
+    if (session_.LinkState() != LANX_LINK_OPEN) return;
+    if (session_.operation == kOpIdle && !session_.Busy() && (Info().U16(blk::kSyncWord) >> 8) == 0) {
+      StatusPoll();  // answers nobody
+      return;
+    }
+    RestartKeepAlive();
+  }
+
+  void OnOperationTimer() {
+    switch (session_.operation) {
+      case kOpStopAdcWaiting:
+        session_.operation = kOpStopAdcSecond;
+        SendParameters(kActionNone, kActionNone);
+        return;
+      case kOpStopDacWaiting:
+        BumpChangeCounter();
+        ResetDac();
+        session_.BroadcastInfo();
+        session_.CompleteCurrent(0);
+        return;
+      case kOpPassthrough:
+        session_.CompleteCurrent(LANX_ERR_FAILED);
+        return;
+      default:
+        return;
+    }
+  }
+
+  // --- operations ---
+
+  void StatusPoll() {
+    session_.operation = kOpStatus;
+    Info().SetU64(blk::kStamp, SystemFileTime());
+    Info().SetU64(blk::kStampUnit, kStampUnit);
+    BuildParameterCommand(Info(), kActionNone, kActionNone, commandWrite_);
+    WriteU16(commandWrite_, kCmdStatus);
+    SendCommand();
+  }
+
+  void PutInfo(const Message& m) {
+    DeviceInfoBlock caller;
+    std::memcpy(caller.bytes, m.Payload(), kBlockSize);
+    putInfoCounter_ = caller.U16(blk::kChangeCounter);
+    const int r = ApplyPutInfo(Info(), caller);
+    if (r != 0) {
+      session_.CompleteCurrent(r);
+      return;
+    }
+    uint16_t adcAction = kActionNone;
+    if (Info().U16(blk::kAdcRunning) != 0) {
+      if (Info().U16(blk::kDeviceType) < 3) {
+        session_.CompleteCurrent(0);
+        return;
+      }
+      adcAction = kActionApply;
+    }
+    session_.operation = kOpPutInfo;
+    SendParameters(adcAction, kActionNone);
+  }
+
+  void StartAdc() {
+    DeviceInfoBlock& info = Info();
+    adcStream_.Reset();
+    info.SetU32(blk::kAdcWriteIndex, 0);
+    info.SetU64(blk::kAdcPacketCounter, 0);
+    info.SetU16(blk::kAdcRunning, 1);
+    session_.operation = kOpStartAdc;
+    session_.Server().Broadcast(MakeAdcProgress(session_.Index(), 0, 0));
+    data_.StopReading();
+    data_.SetBlocksPerRead(1);
+    SendParameters(kActionStart, info.U32(blk::kDacRunning) != 0 ? kActionStart : kActionNone);
+  }
+
+  void StartDac() {
+    session_.operation = kOpStartDac;
+    dacStream_.ResetPositions();
+    Info().SetU32(blk::kDacReadIndex, 0);
+    session_.Server().Broadcast(MakeDacProgress(session_.Index(), 0));
+    SendParameters(kActionNone, kActionStart);
+  }
+
+  void StopAdc() {
+    session_.operation = kOpStopAdcFirst;
+    data_.SetBlocksPerRead(1);
+    Info().SetU16(blk::kAdcRunning, 0);
+    Info().SetU32(blk::kDacRunning, 0);
+    SendParameters(kActionStop, kActionStop);
+  }
+
+  void StopDac() {
+    session_.operation = kOpStopDac;
+    Info().SetU32(blk::kDacRunning, 0);
+    SendParameters(kActionNone, kActionStop);
+  }
+
+  void Passthrough(const Message& m) {
+    session_.operation = kOpPassthrough;
+    std::memcpy(commandWrite_, m.Payload(), kCommandSize);
+    SendCommand();
+    session_.commandRequester = session_.CurrentKey();
+    StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(session_.timeoutMs));
+  }
+
+  void ResetDac() {
+    dacStream_.ResetPositions();
+    Info().SetU32(blk::kDacReadIndex, 0);
+  }
+
+  // --- streams ---
+
+  void OnAdcRead(const uint8_t* data, int packets) {
+    DeviceInfoBlock& info = Info();
+    if (info.U16(blk::kAdcRunning) == 1) {
+      const AdcReadResult r = adcStream_.OnRead(data, packets, info.U16(blk::kAdcWordsPerPacket), adcRing_.View(),
+                                                adcRing_.Size(), info.U64(blk::kAdcPacketCounter),
+                                                static_cast<uint64_t>(Config().adcMinPackets));
+      if (r.resynchronised) {
+        BumpChangeCounter();
+        session_.BroadcastInfo();
+      } else if (r.publish) {
+        info.SetU32(blk::kAdcWriteIndex, adcStream_.WriteIndex());
+        info.SetU64(blk::kAdcPacketCounter, adcStream_.Expected());
+        session_.Server().Broadcast(
+            MakeAdcProgress(session_.Index(), adcStream_.WriteIndex(), adcStream_.Expected()));
+      }
+      return;
+    }
+    if (session_.operation != kOpStopAdcWaiting) return;
+    for (int i = 0; i < packets; ++i) {
+      if (IsEndPacket(data + size_t(i) * kUnitBytes)) {
+        data_.StopReading();
+        data_.SetBlocksPerRead(1);
+        StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, 0);
+        return;
+      }
+    }
+  }
+
+  void DacBlocks() {
+    DeviceInfoBlock& info = Info();
+    if (info.U32(blk::kDacRunning) != 1) {
+      if (session_.operation == kOpStopDacWaiting) StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, 0);
+      return;
+    }
+    if (dacStream_.Next(dacRing_.View(), dacRing_.Size(), info.U16(blk::kDacWordsPerBlock),
+                        info.U16(blk::kDacBlocksPerBatch), dacWrite_)) {
+      info.SetU32(blk::kDacReadIndex, dacStream_.ReadIndex());
+      session_.Server().Broadcast(MakeDacProgress(session_.Index(), dacStream_.ReadIndex()));
+    }
+    if (dac_.Ready() && !dac_.WriteBusy()) dac_.Write(dacWrite_);
   }
 
   DeviceSession& session_;
+  SessionChannel command_;
+  SessionChannel data_;
+  SessionChannel dac_;
   SharedRing adcRing_;
   SharedRing dacRing_;
+  AdcStream adcStream_;
+  DacStream dacStream_;
   uv_timer_t* connectTimer_ = nullptr;
-  uv_tcp_t* command_ = nullptr;
-  uv_connect_t connect_{};
-  uint8_t readBuffer_[1024];
+  uv_timer_t* keepAlive_ = nullptr;
+  uv_timer_t* operationTimer_ = nullptr;
   int pendingCloses_ = 0;
+  int handshakeStep_ = 0;
+  int typeError_ = 0;
+  uint16_t putInfoCounter_ = 0;
   bool closing_ = false;
   bool released_ = false;
+  // Fixed buffers: no allocation per command, packet or block.
+  uint8_t commandWrite_[kUnitBytes] = {};
+  uint8_t commandRead_[kUnitBytes] = {};
+  uint8_t dataRead_[kDataReadBlocks * kUnitBytes] = {};
+  uint8_t dacWrite_[kUnitBytes] = {};
+  uint8_t dacRead_[kUnitBytes] = {};
 };
 
 }  // namespace
+
+void SetLinkTimings(const LinkTimings& timings) {
+  g_reconnectDelayMs = timings.reconnectDelayMs > 0 ? timings.reconnectDelayMs : 5000;
+  g_stopSettleMs = timings.stopSettleMs > 0 ? timings.stopSettleMs : 1000;
+}
+
+LinkTimings GetLinkTimings() { return LinkTimings{g_reconnectDelayMs.load(), g_stopSettleMs.load()}; }
 
 std::unique_ptr<DeviceLink> MakeTcpDeviceLink(DeviceSession& session) {
   return std::make_unique<TcpDeviceLink>(session);

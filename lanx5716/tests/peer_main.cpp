@@ -20,6 +20,7 @@
 namespace {
 
 std::mutex g_out;
+int16_t* g_adcViews[LANX_DEVICE_COUNT] = {};
 
 void Print(const std::string& line) {
   std::lock_guard<std::mutex> lock(g_out);
@@ -55,6 +56,32 @@ std::string Run(const std::vector<std::string>& w) {
     // Result, adcChannelCount, changeCounter.
     return std::to_string(r) + " " + std::to_string(block[832] | (block[833] << 8)) + " " +
            std::to_string(block[884] | (block[885] << 8));
+  }
+  if (c == "mapadc") {  // maps the ADC ring and keeps it for ringhash
+    const int r = LanxBuffer_5716(dev, 0, block.data());
+    int16_t* view = nullptr;
+    std::memcpy(&view, block.data() + LANX_BLOCK_ADC_RING_VIEW, sizeof view);
+    if (r == 0 && view == nullptr) return "no view";
+    if (dev >= 0 && dev < LANX_DEVICE_COUNT) g_adcViews[dev] = view;
+    return std::to_string(r);
+  }
+  if (c == "adcpos") {  // adcWriteIndex adcPacketCounter
+    if (LanxGetData_5716(dev, 0, block.data()) != 0) return "failed";
+    uint32_t w;
+    uint64_t e;
+    std::memcpy(&w, block.data() + 784, 4);
+    std::memcpy(&e, block.data() + 840, 8);
+    return std::to_string(w) + " " + std::to_string(e);
+  }
+  if (c == "ringhash") {  // FNV-1a over the samples [from, from + count) of the mapping
+    if (dev < 0 || dev >= LANX_DEVICE_COUNT || g_adcViews[dev] == nullptr) return "not mapped";
+    const uint32_t from = static_cast<uint32_t>(Arg(w, 2, 0)), count = static_cast<uint32_t>(Arg(w, 3, 0));
+    if (uint64_t{from} + count > 1048576) return "out of range";
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t i = 0; i < count; ++i) {
+      hash = (hash ^ static_cast<uint16_t>(g_adcViews[dev][from + i])) * 1099511628211ull;
+    }
+    return std::to_string(hash);
   }
   if (c == "lock") return std::to_string(LanxLockCommands_5716(dev));
   if (c == "unlock") return std::to_string(LanxUnLockCommands_5716(dev));

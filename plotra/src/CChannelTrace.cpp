@@ -15,6 +15,7 @@ CChannelTrace::CChannelTrace() : frames_(1, std::vector<double>(4, 0.0)) {}
 
 void CChannelTrace::Advance() {
   if (++writeIndex_ >= historyCount_) writeIndex_ = 0;
+  MarkSlotStored(writeIndex_);
 }
 
 void CChannelTrace::StoreFrame(const double* y) {
@@ -47,6 +48,7 @@ void CChannelTrace::AfterStore() {
 }
 
 void CChannelTrace::WriteXValues() {
+  ++layoutSerial_;
   const double step = pointCount_ > 1 ? 1.0 / (pointCount_ - 1) : 0.0;
   for (auto& frame : frames_) {
     double x = 0.0;

@@ -108,7 +108,28 @@ private:
   float lineWidth_ = 1.0f;
   PlotRect plotRect_;
   int32_t glowStyle_ = 0;
-  mutable std::vector<uint32_t> envelopeScratch_;
+  // Envelopes are kept per frame slot until the slot is stored again, the
+  // frames are laid out anew, or the visible window or pixel grid changes:
+  // a paint without new data does not scan the frames again.
+  struct EnvelopeCacheEntry {
+    uint64_t layout = ~uint64_t{0};
+    uint64_t serial = 0;
+    int32_t first = 0, count = 0, columns = 0;
+    double scale = 0.0, offset = 0.0;
+    std::vector<uint32_t> indices;
+  };
+  void MarkSlotStored(int32_t slot) {
+    if (slotSerials_.size() < frames_.size()) slotSerials_.resize(frames_.size(), 0);
+    slotSerials_[static_cast<size_t>(slot)] = ++storeSerial_;
+  }
+  uint64_t SlotSerial(size_t slot) const { return slot < slotSerials_.size() ? slotSerials_[slot] : 0; }
+  const std::vector<uint32_t>& CachedEnvelope(size_t slot, const FrameToDraw& f, int32_t columns, double scale,
+                                              double offset) const;
+
+  uint64_t storeSerial_ = 0;
+  uint64_t layoutSerial_ = 0;
+  std::vector<uint64_t> slotSerials_;
+  mutable std::vector<EnvelopeCacheEntry> envelopeCache_;
 };
 
 }  // namespace plotra

@@ -67,6 +67,25 @@ void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t cou
   }
 }
 
+const std::vector<uint32_t>& CChannelTrace::CachedEnvelope(size_t slot, const FrameToDraw& f, int32_t columns,
+                                                           double scale, double offset) const {
+  if (envelopeCache_.size() < frames_.size()) envelopeCache_.resize(frames_.size());
+  EnvelopeCacheEntry& e = envelopeCache_[slot];
+  const uint64_t serial = SlotSerial(slot);
+  if (e.layout != layoutSerial_ || e.serial != serial || e.first != f.first || e.count != f.count ||
+      e.columns != columns || e.scale != scale || e.offset != offset) {
+    EnvelopeIndices(f.points, f.first, f.count, columns, scale, offset, &e.indices);
+    e.layout = layoutSerial_;
+    e.serial = serial;
+    e.first = f.first;
+    e.count = f.count;
+    e.columns = columns;
+    e.scale = scale;
+    e.offset = offset;
+  }
+  return e.indices;
+}
+
 void CChannelTrace::DrawTrace(bool envelope) const {
   const GLsizei width = std::max(plotRect_.x1 - plotRect_.x0, 0);
   const GLsizei height = std::max(plotRect_.y1 - plotRect_.y0, 0);
@@ -95,15 +114,18 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     scale = viewport[2] * sx / 2.0;
     offset = viewport[0] + viewport[2] * (tx + 1.0) / 2.0;
   }
-  for (const FrameToDraw& f : FramesToDraw()) {
+  const std::vector<FrameToDraw> frames = FramesToDraw();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameToDraw& f = frames[i];
     if (f.count <= 0 || f.first >= pointCount_) continue;
     glColor4f(colour_.r, colour_.g, colour_.b, f.alpha);
     glVertexPointer(2, GL_DOUBLE, 0, f.points);
     if (envelope && mode == GL_LINE_STRIP) {
-      EnvelopeIndices(f.points, f.first, f.count, width, scale, offset, &envelopeScratch_);
-      if (!envelopeScratch_.empty()) {
-        glDrawElements(GL_LINES, static_cast<GLsizei>(envelopeScratch_.size()), GL_UNSIGNED_INT,
-                       envelopeScratch_.data());
+      // The same slot order as FramesToDraw: oldest first.
+      const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
+      const std::vector<uint32_t>& pairs = CachedEnvelope(slot, f, width, scale, offset);
+      if (!pairs.empty()) {
+        glDrawElements(GL_LINES, static_cast<GLsizei>(pairs.size()), GL_UNSIGNED_INT, pairs.data());
         continue;
       }
     }

@@ -3,13 +3,15 @@
 # usage: tools/plotra-snapshot/docs-snapshots.sh [build dir] (default build/release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-S=${1:-$root/build/release}/bin/plotra-snapshot
+build=${1:-$root/build/release}
+# The control built here, whatever the component registry says.
+S() { "$build/bin/plotra-snapshot" --library "$build/lib/libplotra.so" "$@"; }
 out=$root/docs/snapshots
 mkdir -p "$out"
 
-"$S" -o "$out/default.png"
+S -o "$out/default.png"
 
-"$S" --size 800x600 --set ChannelCount=3 --set NumPoints=2000 --set NumPointsVisible=2000 --set IndFirstVisible=0 \
+S --size 800x600 --set ChannelCount=3 --set NumPoints=2000 --set NumPointsVisible=2000 --set IndFirstVisible=0 \
   --call SetChannelColor 0 '#ff60ff' --call SetChannelColor 1 '#ffff00' --call SetChannelColor 2 '#00ffff' \
   --call SetChannelVisible 1 1 --call SetChannelVisible 2 1 \
   --call SetChannelLabel 0 M --call SetChannelLabel 1 str:1 --call SetChannelLabel 2 str:2 \
@@ -27,12 +29,12 @@ two=(--size 800x600 --set ChannelCount=2 --set NumPoints=2000 --set NumPointsVis
   --call SetChannelColor 0 '#ffff00' --call SetChannelColor 1 '#00ffff' --call SetChannelLabel 0 str:1
   --call SetChannelLabel 1 str:2 --call SetChannelVisible 1 1 --set VisibleMarkerX=0 --set VisibleMarkerY=0)
 
-"$S" "${two[@]}" --set AfterGlowStyle=1 --set AfterGlowGraphs=10 \
+S "${two[@]}" --set AfterGlowStyle=1 --set AfterGlowGraphs=10 \
   --signal 0:sine,amp=0.2,periods=2,zero=0.7,drift=0.003,jitter=0.01 \
   --signal 1:square,amp=0.12,periods=3,zero=0.3,jitter=0.03,drift=0.002 --frames 30 \
   -o "$out/analog-afterglow.png" >/dev/null
 
-"$S" "${two[@]}" --set AfterGlowStyle=2 \
+S "${two[@]}" --set AfterGlowStyle=2 \
   --signal 0:sine,amp=0.2,periods=2,zero=0.7,jitter=0.04 \
   --signal 1:square,amp=0.12,periods=3,zero=0.3,jitter=0.05,drift=0.002 --frames 60 \
   -o "$out/digital-afterglow-60.png" >/dev/null

@@ -1,5 +1,6 @@
 // A counter object served by a component library: one dispatch property
 // "Value" (id 1) and one method "Add" (id 2), for the registry tests.
+#include <com/DispatchObject.h>
 #include <com/ClassFactory.h>
 #include <com/Dispatch.h>
 #include <com/Registry.h>
@@ -14,26 +15,10 @@ constexpr com::CLSID kClsid = {0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7,
 std::atomic<int> g_objects{0};
 std::atomic<int> g_locks{0};
 
-class Counter final : public com::IDispatch {
+class Counter final : public com::DispatchObject {
 public:
   Counter() { ++g_objects; }
-  ~Counter() { --g_objects; }
-  com::HRESULT QueryInterface(const com::IID& iid, void** out) override {
-    if (!out) return com::E_POINTER;
-    if (iid == com::IID_IUnknown || iid == com::IID_IDispatch) {
-      *out = static_cast<com::IDispatch*>(this);
-      AddRef();
-      return com::S_OK;
-    }
-    *out = nullptr;
-    return com::E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ~Counter() override { --g_objects; }
   com::HRESULT Invoke(com::DISPID id, com::InvokeKind kind, const com::Variant* args, size_t n,
                       com::Variant* result) override {
     if (id == 1 && kind == com::InvokeKind::PropertyGet && n == 0) {
@@ -55,7 +40,6 @@ public:
   }
 
 private:
-  std::atomic<uint32_t> refs_{1};
   int32_t value_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "plotra/OffscreenHost.h"
 
+#include <com/DispatchObject.h>
 #include <com/EventSource.h>
 #include <wgl/PngWriter.h>
 
@@ -8,25 +9,9 @@
 namespace plotra {
 
 // Records the control's events with the time of the manual clock.
-class OffscreenHost::Sink final : public com::IDispatch {
+class OffscreenHost::Sink final : public com::DispatchObject {
 public:
   explicit Sink(OffscreenHost* host) : host_(host) {}
-  com::HRESULT QueryInterface(const com::IID& iid, void** out) override {
-    if (!out) return com::E_POINTER;
-    if (iid == com::IID_IUnknown || iid == com::IID_IDispatch) {
-      *out = static_cast<com::IDispatch*>(this);
-      AddRef();
-      return com::S_OK;
-    }
-    *out = nullptr;
-    return com::E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    const uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   com::HRESULT Invoke(com::DISPID id, com::InvokeKind, const com::Variant* args, size_t argCount,
                       com::Variant*) override {
     if (host_) host_->events.push_back(Event{id, std::vector<com::Variant>(args, args + argCount), host_->nowMs_});
@@ -36,8 +21,7 @@ public:
   void Orphan() { host_ = nullptr; }
 
 private:
-  ~Sink() = default;
-  std::atomic<uint32_t> refs_{1};
+  ~Sink() override = default;
   OffscreenHost* host_;
 };
 

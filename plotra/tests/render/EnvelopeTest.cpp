@@ -150,5 +150,54 @@ TEST_F(EnvelopePictureTest, DenseHistoryLightsTheSamePixels) {
       << c.coverage << " of " << c.lit << " lit pixels differ (colour differs at " << c.colour << ")";
 }
 
+// Pixels lit in one picture only, against the lit pixels of either.
+double CoverageDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t lit = 0, differ = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    const bool la = a[i] || a[i + 1] || a[i + 2], lb = b[i] || b[i + 1] || b[i + 2];
+    lit += la || lb;
+    differ += la != lb;
+  }
+  return lit ? static_cast<double>(differ) / static_cast<double>(lit) : 1.0;
+}
+
+TEST_F(EnvelopePictureTest, KeptEnvelopesFollowNewFramesTheVisibleWindowAndTheSize) {
+  Host(800, 600);
+  const int points = 10000;
+  ctrl_->put_NumPoints(points);
+  ctrl_->put_IndFirstVisible(0);
+  ctrl_->put_NumPointsVisible(points);
+  ctrl_->SetChannelColor(0, 0x00FFFF);
+  ctrl_->SetChannelPos(0, 0.5);
+  std::vector<double> y(points);
+  auto store = [&](double periods, double sign) {
+    for (int k = 0; k < points; ++k) y[k] = sign * 0.3 * std::sin(6.283185307 * periods * k / points) * (k % 7) / 6.0;
+    ctrl_->PutPointsChannel(0, y.data());
+  };
+  auto bothWays = [&]() {
+    ctrl_->SetEnvelopeDrawing(true);
+    EXPECT_TRUE(host_->Paint());
+    const std::vector<uint8_t> envelope = host_->Pixels();
+    ctrl_->SetEnvelopeDrawing(false);
+    EXPECT_TRUE(host_->Paint());
+    ctrl_->SetEnvelopeDrawing(true);
+    return CoverageDifference(envelope, host_->Pixels());
+  };
+  store(3, 1);
+  EXPECT_LE(bothWays(), 0.01);
+  std::vector<uint8_t> first = host_->Pixels();
+  store(5, -1);  // a new frame in the same slot
+  EXPECT_LE(bothWays(), 0.01);
+  EXPECT_GT(CoverageDifference(first, host_->Pixels()), 0.1);
+  ctrl_->put_IndFirstVisible(2500);
+  ctrl_->put_NumPointsVisible(5000);
+  EXPECT_LE(bothWays(), 0.01);
+  ctrl_->put_NumPoints(8000);  // frames laid out anew
+  ctrl_->put_NumPointsVisible(8000);
+  EXPECT_LE(bothWays(), 0.01);
+  ASSERT_TRUE(host_->Resize(700, 500));
+  EXPECT_LE(bothWays(), 0.01);
+}
+
 }  // namespace
 }  // namespace plotra::testing

@@ -1,5 +1,6 @@
 #include "plotra/PlotraWidget.h"
 
+#include <com/DispatchObject.h>
 #include <com/EventSource.h>
 #include <com/PropertyBag.h>
 #include <com/Registry.h>
@@ -41,25 +42,9 @@ private:
 };
 
 // Turns the control's events into the widget's signals.
-class PlotraWidget::Sink final : public com::IDispatch {
+class PlotraWidget::Sink final : public com::DispatchObject {
 public:
   explicit Sink(PlotraWidget* w) : w_(w) {}
-  com::HRESULT QueryInterface(const com::IID& iid, void** out) override {
-    if (!out) return com::E_POINTER;
-    if (iid == com::IID_IUnknown || iid == com::IID_IDispatch) {
-      *out = static_cast<com::IDispatch*>(this);
-      AddRef();
-      return com::S_OK;
-    }
-    *out = nullptr;
-    return com::E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    const uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   com::HRESULT Invoke(com::DISPID id, com::InvokeKind, const com::Variant* args, size_t count,
                       com::Variant*) override {
     if (!w_) return com::S_OK;
@@ -71,8 +56,7 @@ public:
   void Orphan() { w_ = nullptr; }
 
 private:
-  ~Sink() = default;
-  std::atomic<uint32_t> refs_{1};
+  ~Sink() override = default;
   PlotraWidget* w_;
 };
 

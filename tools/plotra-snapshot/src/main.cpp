@@ -154,9 +154,17 @@ com::HRESULT CreateControl(const std::string& library, com::IUnknown** out, std:
   if (library.empty()) {
     hr = com::CoCreateInstance(plotra::kPlotraProgId, com::IID_IUnknown, &p);
     if (hr == com::S_OK) {
-      *out = static_cast<com::IUnknown*>(p);
-      *how = "ProgID PLOTRA.PlotraCtrl.1";
-      return hr;
+      auto* object = static_cast<com::IUnknown*>(p);
+      void* view = nullptr;
+      if (object->QueryInterface(plotra::IID_IPlotraView, &view) == com::S_OK) {
+        static_cast<plotra::IPlotraView*>(view)->Release();
+        *out = object;
+        *how = "ProgID PLOTRA.PlotraCtrl.1";
+        return hr;
+      }
+      // A registered library too old to be displayed: use the one built here.
+      object->Release();
+      std::fprintf(stderr, "plotra-snapshot: the registered control cannot be displayed; using the built one\n");
     }
   }
   const std::string path = library.empty() ? ProgramDirectory() + "/../lib/libplotra.so" : library;

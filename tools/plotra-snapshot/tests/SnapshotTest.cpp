@@ -106,6 +106,9 @@ protected:
     char dir[] = "/tmp/plotra-snapshot-test-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
+    // An empty registry of our own: the tool then loads the control built
+    // beside it, never one some other build registered.
+    setenv("VELMORA_COM_REGISTRY_DIR", dir, 1);
   }
   void TearDown() override {
     std::error_code ec;

@@ -1,0 +1,244 @@
+// The driver's data path against the module simulator on loopback: a million
+// sequence-numbered packets from the module through the owner's session into
+// the shared ring, beside the plain libuv reader of the same stream; and the
+// round trip of LanxGetInfo_5716.
+//
+// The simulator runs as a separate process (the lanx-modsim program), so the
+// CPU time of this process is the driver's own: its loop thread plus a caller
+// that polls LanxGetData_5716 every millisecond.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "device_info_block.h"
+#include "lanx5716/lanx5716.h"
+#include "modsim/ModuleSimulator.h"
+#include "modsim_bench/PlainStreamReader.h"
+#include "peer_process.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint64_t kPackets = 1000000;
+constexpr uint32_t kWords = 240;
+constexpr uint32_t kRing = 1048576;
+constexpr int kDev = 0;
+
+double g_plainPacketsPerSecond = 0;
+
+// The lanx-modsim program with a packet limit per start.
+class SimulatorProcess {
+ public:
+  explicit SimulatorProcess(uint64_t limit) {
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    const std::string limitText = std::to_string(limit);
+    const char* argv[] = {LANX_MODSIM_PATH, "--port", "0", "--limit", limitText.c_str(), nullptr};
+    if (posix_spawn(&pid_, LANX_MODSIM_PATH, &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    close(in[0]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    // "lanx-modsim: listening on 127.0.0.1 command=P data=... dac=..."
+    std::string line;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (pid_ > 0 && Clock::now() < end && line.find('\n') == std::string::npos) {
+      pollfd p{fromChild_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(fromChild_, buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
+    }
+    const size_t at = line.find("command=");
+    if (at != std::string::npos) port_ = std::atoi(line.c_str() + at + 8);
+  }
+  ~SimulatorProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (toChild_ >= 0) close(toChild_);
+    if (fromChild_ >= 0) close(fromChild_);
+  }
+  int Port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  int port_ = 0;
+};
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_PlainReader(benchmark::State& state) {
+  SimulatorProcess sim(kPackets);
+  if (sim.Port() == 0) {
+    state.SkipWithError("simulator did not start");
+    return;
+  }
+  modsim_bench::PlainReaderResult r;
+  for (auto _ : state) {
+    modsim_bench::PlainReaderOptions options;
+    options.basePort = static_cast<uint16_t>(sim.Port());
+    options.packets = kPackets;
+    r = modsim_bench::readPlainStream(options);
+    if (!r.ok) {
+      state.SkipWithError(r.error.c_str());
+      return;
+    }
+    state.SetIterationTime(r.seconds);
+  }
+  g_plainPacketsPerSecond = r.packetsPerSecond;
+  state.counters["packets_per_second"] = r.packetsPerSecond;
+  state.counters["cpu_ns_per_packet"] = r.cpuNsPerPacket;
+  state.counters["lost"] = static_cast<double>(r.lost + r.outOfOrder);
+}
+BENCHMARK(BM_PlainReader)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Arg: adcPacketsPerRead (1 is what a two-channel module starts with).
+void BM_DriverStream(benchmark::State& state) {
+  SimulatorProcess sim(kPackets);
+  if (sim.Port() == 0) {
+    state.SkipWithError("simulator did not start");
+    return;
+  }
+  if (LanxOpen_5716(kDev, 0, 3000, "127.0.0.1", sim.Port()) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  lanx::DeviceInfoBlock b{};
+  LanxBuffer_5716(kDev, 0, b.bytes);
+  const int16_t* ring = static_cast<const int16_t*>(b.Pointer(lanx::blk::kAdcRingView));
+  LanxGetData_5716(kDev, 0, b.bytes);
+  b.SetU16(lanx::blk::kAdcPacketsPerRead, static_cast<uint16_t>(state.range(0)));
+  const uint16_t changes = static_cast<uint16_t>(b.U16(lanx::blk::kChangeCounter) + 1);
+  if (ring == nullptr || LanxPutInfo_5716(kDev, 2000, b.bytes) != 0) {
+    state.SkipWithError("ring or put-info failed");
+    LanxClose_5716(kDev, 2000);
+    return;
+  }
+  uint64_t counter = 0;
+  double seconds = 0, cpu = 0;
+  for (auto _ : state) {
+    LanxGetData_5716(kDev, 0, b.bytes);
+    b.SetU16(lanx::blk::kDirection, 0);
+    if (LanxStart_5716(kDev, 3000, b.bytes) != 0) {
+      state.SkipWithError("start failed");
+      break;
+    }
+    // From the first published packet to the last.
+    Clock::time_point first{};
+    double cpuFirst = 0;
+    const auto giveUp = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < giveUp) {
+      LanxGetData_5716(kDev, 0, b.bytes);
+      counter = b.U64(lanx::blk::kAdcPacketCounter);
+      if (counter > 0 && first == Clock::time_point{}) {
+        first = Clock::now();
+        cpuFirst = ProcessCpuSeconds();
+      }
+      if (counter >= 2 * kPackets) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    cpu = ProcessCpuSeconds() - cpuFirst;
+    state.SetIterationTime(seconds);
+  }
+  LanxGetData_5716(kDev, 0, b.bytes);
+  // No loss: every counter arrived (2 per packet), no resynchronisation, and
+  // the last ring-full holds the module's sequence in order.
+  const uint32_t w = b.U32(lanx::blk::kAdcWriteIndex);
+  bool ordered = w == (kPackets * kWords) % kRing;
+  const uint64_t total = kPackets * kWords;
+  for (uint32_t p = 0; ordered && p < kRing; ++p) {
+    const uint64_t s = p < w ? total - w + p : total - w - kRing + p;
+    ordered = ring[p] == static_cast<int16_t>(s & 0xFFFF);
+  }
+  const bool lossless = counter == 2 * kPackets && b.U16(lanx::blk::kChangeCounter) == changes + 1 && ordered;
+  const double rate = static_cast<double>(kPackets - 1) / seconds;
+  state.counters["packets_per_second"] = rate;
+  state.counters["cpu_ns_per_packet"] = cpu / static_cast<double>(kPackets) * 1e9;
+  state.counters["lost"] = lossless ? 0 : 1;
+  if (g_plainPacketsPerSecond > 0) state.counters["vs_plain_reader"] = rate / g_plainPacketsPerSecond;
+  if (!lossless) state.SkipWithError("packets lost or out of order");
+  b.SetU16(lanx::blk::kDirection, 0);
+  LanxStop_5716(kDev, 3000, b.bytes);
+  LanxRemBuffer_5716(kDev, 0, b.bytes);
+  LanxClose_5716(kDev, 3000);
+  for (int i = 0; i < 500 && LanxGetReady_5716(kDev) != LANX_LINK_CLOSED; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the owner role ends
+}
+BENCHMARK(BM_DriverStream)->Arg(1)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// LanxGetInfo_5716: caller -> loop thread -> status command -> module reply ->
+// parsed block -> caller.
+void BM_GetInfoRoundTrip(benchmark::State& state) {
+  modsim::ModuleSimulator sim;
+  if (sim.start(modsim::SimulatorConfig{}) != modsim::SimStatus::Ok ||
+      LanxOpen_5716(kDev, 0, 3000, "127.0.0.1", sim.basePort()) != 0) {
+    state.SkipWithError("simulator or open failed");
+    return;
+  }
+  std::vector<double> us;
+  lanx::DeviceInfoBlock b{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const int r = LanxGetInfo_5716(kDev, 2000, b.bytes);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    if (r != 0) {
+      state.SkipWithError("get-info failed");
+      break;
+    }
+  }
+  std::sort(us.begin(), us.end());
+  if (!us.empty()) {
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  }
+  LanxClose_5716(kDev, 3000);
+}
+BENCHMARK(BM_GetInfoRoundTrip)->Iterations(5000)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const std::string ns = lanx::testing::UniqueNamespace("streambench");
+  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
+  signal(SIGPIPE, SIG_IGN);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,566 @@
+// The device link and the sample streams against the module simulator on
+// loopback, with this process as the owner.
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link_fixture.h"
+#include "modsim/PacketSignal.h"
+#include "peer_process.h"
+
+namespace lanx {
+namespace {
+
+using testing::Block;
+using testing::Clock;
+using testing::LoopbackTest;
+using testing::MsSince;
+using testing::WaitFor;
+
+const bool g_namespaceSet = [] {
+  static const std::string ns = testing::UniqueNamespace("link");
+  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
+  return true;
+}();
+
+constexpr uint32_t kRing = 1048576;
+constexpr uint32_t kWords = 240;  // words per packet of a 2-channel module
+
+int16_t Expected(uint64_t sampleIndex) { return modsim::signalSample(modsim::SignalConfig{}, sampleIndex, 2); }
+
+// First ring position in [from, to) whose sample differs from want(pos), or -1.
+template <typename Want>
+int64_t FirstMismatch(const int16_t* ring, uint32_t from, uint32_t to, Want want) {
+  for (uint32_t p = from; p < to; ++p) {
+    if (ring[p] != want(p)) return p;
+  }
+  return -1;
+}
+
+// --- the link ---
+
+TEST_F(LoopbackTest, OpenHandshakeGetInfoAndClose) {
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_OPEN);
+  char text[16];
+  uint32_t port = 0;
+  EXPECT_EQ(LanxGetReadyExt_5716(kDev, text, &port), LANX_LINK_OPEN);
+  EXPECT_STREQ(text, "127.0.0.1");
+  EXPECT_EQ(port, sim.basePort());
+
+  // Handshake: the status command, then the parameter command with actions 0, 0.
+  const auto cmds = sim.commands();
+  ASSERT_GE(cmds.size(), 2u);
+  EXPECT_EQ(cmds[0].code, modsim::kCmdStatus);
+  EXPECT_EQ(cmds[1].code, modsim::kCmdSetParameters);
+  EXPECT_TRUE(cmds[0].tailZero && cmds[1].tailZero);
+  EXPECT_EQ(LastActions(), std::make_pair(uint16_t{0}, uint16_t{0}));
+
+  Block b;
+  ASSERT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(b.b.U16(blk::kDeviceType), 19);
+  EXPECT_EQ(b.b.U16(blk::kAdcChannelCount), 2);
+  EXPECT_EQ(b.b.U32(blk::kAdcChannelMask), 0x3u);
+  EXPECT_EQ(b.b.U16(blk::kAdcWordsPerPacket), kWords);
+  EXPECT_EQ(b.b.U16(blk::kAuxParamC), 310042u & 0xFFFF);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.b.bytes + blk::kModelName), "QM310");
+  EXPECT_EQ(b.b.U64(blk::kStampUnit), 10000000u);
+  EXPECT_EQ(sim.commands().back().code, modsim::kCmdStatus);
+
+  EXPECT_EQ(LanxClose_5716(kDev, 2000), 0);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+  EXPECT_TRUE(WaitFor([&] { return !sim.stats().connected[0]; }, 3000));
+}
+
+TEST_F(LoopbackTest, PutInfoSendsActionTwoOnlyWhileTheAdcRuns) {
+  ASSERT_EQ(Open(), 0);
+  Block b = Data();
+  const uint16_t before = b.b.U16(blk::kChangeCounter);
+  b.b.SetU16(blk::kAdcWordsPerPacket, 300);  // not taken by put-info: the module decides
+  ASSERT_EQ(LanxPutInfo_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(LastActions(), std::make_pair(uint16_t{0}, uint16_t{0}));
+  EXPECT_EQ(Data().b.U16(blk::kChangeCounter), before + 1);
+
+  sim.setPacketRate(2000);
+  ASSERT_EQ(Start(false), 0);
+  EXPECT_EQ(LastActions(), std::make_pair(uint16_t{1}, uint16_t{0}));
+  b = Data();
+  const uint16_t running = b.b.U16(blk::kChangeCounter);
+  b.b.SetU16(blk::kChangeCounter, 0xFFFF);  // keeps the owner's counter
+  ASSERT_EQ(LanxPutInfo_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(LastActions(), std::make_pair(uint16_t{2}, uint16_t{0}));
+  EXPECT_EQ(Data().b.U16(blk::kChangeCounter), running);
+
+  // A mask beyond the module's two channels is refused before any command.
+  const size_t sent = sim.commands().size();
+  b = Data();
+  b.b.SetU32(blk::kAdcChannelMask, 0x4);
+  EXPECT_EQ(LanxPutInfo_5716(kDev, 2000, b.p()), LANX_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(sim.commands().size(), sent);
+  EXPECT_EQ(Stop(false), 0);
+}
+
+TEST_F(LoopbackTest, DigitalInputsAndOutputsReachTheModule) {
+  ASSERT_EQ(Open(), 0);
+  sim.setDigitalInputs(0x1234);
+  Block b = Data();
+  ASSERT_EQ(LanxGetDigInput_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(b.b.U32(blk::kDigitalInputs), 0x1234u);
+  b.b.SetU32(blk::kDigitalOutputs, 0xA5);
+  ASSERT_EQ(LanxSetDigOutput_5716(kDev, 2000, b.p()), 0);
+  b.b.SetU32(blk::kOutputEnable, 0x0F);
+  ASSERT_EQ(LanxSetDigOutEnable_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(sim.moduleState().digitalOutputs, 0xA5u);
+  EXPECT_EQ(sim.moduleState().outputEnable, 0x0Fu);
+  EXPECT_EQ(Data().b.U32(blk::kOutputEnable), 0x0Fu);
+}
+
+TEST_F(LoopbackTest, RefusedCommandIsReportedAndTheLinkStaysOpen) {
+  ASSERT_EQ(Open(), 0);
+  sim.refuseNextCommands(1);
+  Block b;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), LANX_ERR_DEVICE_REFUSED);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_OPEN);
+  // A refused start leaves the ADC stopped, so it can be started again.
+  sim.refuseNextCommands(1);
+  EXPECT_EQ(Start(false), LANX_ERR_DEVICE_REFUSED);
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(b.b.U16(blk::kAdcRunning), 0);
+  sim.setPacketRate(1000);
+  EXPECT_EQ(Start(false), 0);
+  EXPECT_EQ(Stop(false), 0);
+}
+
+TEST_F(LoopbackTest, KeepAlivePollsAfterTwiceTheTimeOfSilence) {
+  ASSERT_EQ(Open(500), 0);
+  const size_t polls = sim.commandsWithCode(modsim::kCmdStatus).size();
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(WaitFor([&] { return sim.commandsWithCode(modsim::kCmdStatus).size() >= polls + 2; }, 8000));
+  EXPECT_GE(MsSince(t0), 1900);  // one poll per 1000 ms, never sooner
+}
+
+// --- faults of the link ---
+
+TEST_F(LoopbackTest, TooLongGreetingDisconnects) {
+  sim.setGreetingLength(3000, modsim::channelBit(modsim::Channel::Command));
+  EXPECT_EQ(Open(), LANX_ERR_FAILED);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+  EXPECT_TRUE(sim.commands().empty());
+  // A greeting of length 0 goes straight to ready.
+  sim.setGreetingLength(0);
+  ASSERT_TRUE(RoleEnded());
+  EXPECT_EQ(Open(), 0);
+}
+
+std::mutex g_statesLock;
+std::vector<int> g_states;
+void RecordStates(const Message& m) {
+  if (m.Type() != NOTE_STATE || m.Device() != LoopbackTest::kDev) return;
+  std::lock_guard<std::mutex> lock(g_statesLock);
+  g_states.push_back(static_cast<int>(ReadU32(m.Payload())));
+}
+
+TEST_F(LoopbackTest, WrongDeviceTypeIsBroadcastAndAnswersTheOpen) {
+  SetBroadcastObserver(&RecordStates);
+  for (uint32_t type : {7u, 25u}) {
+    {
+      std::lock_guard<std::mutex> lock(g_statesLock);
+      g_states.clear();
+    }
+    ASSERT_TRUE(RoleEnded());
+    sim.setDeviceType(type);
+    const int expected = type < 14 ? 14 : static_cast<int>(type);
+    EXPECT_EQ(Open(), expected);
+    EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+    EXPECT_TRUE(sim.commandsWithCode(modsim::kCmdSetParameters).empty());
+    std::lock_guard<std::mutex> lock(g_statesLock);
+    EXPECT_EQ(g_states, (std::vector<int>{LANX_LINK_CONNECTING, LANX_LINK_INITIALISING, expected,
+                                          LANX_LINK_CLOSED}));
+  }
+  SetBroadcastObserver(nullptr);
+  // A later open is served from LINK_CLOSED.
+  sim.setDeviceType(19);
+  ASSERT_TRUE(RoleEnded());
+  EXPECT_EQ(Open(), 0);
+}
+
+TEST_F(LoopbackTest, DroppedLinkIsLostFailsThePendingRequestAndReconnects) {
+  ASSERT_EQ(Open(1500), 0);
+  EXPECT_EQ(GetLinkTimings().reconnectDelayMs, 300);
+  EXPECT_EQ(LinkTimings{}.reconnectDelayMs, 5000);  // the default
+  sim.setReplyDelay(3000);
+  const uint64_t commands = sim.stats().commandsReceived;
+  std::atomic<int> result{-1};
+  std::thread pending([&] {
+    Block b;
+    result = LanxGetInfo_5716(kDev, 4000, b.p());
+  });
+  ASSERT_TRUE(sim.waitUntil([&](const modsim::SimulatorStats& s) { return s.commandsReceived > commands; }, 5000));
+  const uint32_t accepted = sim.stats().accepted[0];
+  sim.setReplyDelay(0);
+  sim.dropConnections();
+  pending.join();
+  EXPECT_EQ(result.load(), LANX_ERR_FAILED);
+  ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_LOST; }, 5000));
+  const auto lost = Clock::now();
+  Block b;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 500, b.p()), LANX_ERR_NOT_READY);
+  ASSERT_TRUE(sim.waitUntil([&](const modsim::SimulatorStats& s) { return s.accepted[0] > accepted; }, 5000));
+  EXPECT_GE(MsSince(lost), 250);  // not before the reconnect delay
+  ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_OPEN; }, 5000));
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(b.b.U16(blk::kAdcRunning), 0);
+}
+
+TEST_F(LoopbackTest, CloseWhileLostIsRefusedAndTheOwnerKeepsTrying) {
+  ASSERT_EQ(Open(1500), 0);
+  // Every reconnection attempt meets a greeting that is too long.
+  sim.setGreetingLength(3000, modsim::channelBit(modsim::Channel::Command));
+  sim.dropConnections();
+  ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_LOST; }, 5000));
+  EXPECT_EQ(LanxClose_5716(kDev, 1000), LANX_ERR_FAILED);
+  EXPECT_EQ(Driver::Get().Device(kDev)->openCount.load(), 0);
+  const uint32_t accepted = sim.stats().accepted[0];
+  EXPECT_TRUE(sim.waitUntil([&](const modsim::SimulatorStats& s) { return s.accepted[0] >= accepted + 2; }, 5000));
+  EXPECT_NE(LanxGetReady_5716(kDev), LANX_LINK_OPEN);  // lost, or initialising again
+  sim.setGreetingLength(16);
+  ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_OPEN; }, 5000));
+  ASSERT_EQ(Open(), 0);  // open again in this process, then close for real
+  EXPECT_EQ(LanxClose_5716(kDev, 2000), 0);
+}
+
+TEST_F(LoopbackTest, SilentModuleEndsAPassthroughByItsOperationTimer) {
+  ASSERT_EQ(Open(1200), 0);  // operation timer 1200 ms; keep-alive 2400 ms
+  uint8_t buffer[512] = {};
+  Block b;
+  b.SetBuffer(buffer, sizeof buffer);
+  sim.setSilent(true);
+  const uint64_t before = sim.stats().commandsReceived;
+  EXPECT_EQ(LanxProcessCommand_5716(kDev, 300, b.p()), LANX_ERR_TIMEOUT);
+  EXPECT_GT(sim.stats().commandsReceived, before);
+  sim.setSilent(false);
+  // The session is free again once the operation timer has run out.
+  Block info;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, info.p()), 0);
+}
+
+// --- command passthrough and the auxiliary functions ---
+
+TEST_F(LoopbackTest, ProcessCommandPlacesTheReplyInTheCallersBuffer) {
+  ASSERT_EQ(Open(), 0);
+  std::vector<uint8_t> buffer(4096, 0);
+  Block b;
+  b.SetBuffer(buffer.data(), 511);
+  EXPECT_EQ(LanxProcessCommand_5716(kDev, 2000, b.p()), LANX_ERR_BUFFER_TOO_SMALL);
+  b.SetBuffer(buffer.data(), 4096);
+  WriteU32(buffer.data(), modsim::kCmdReadUt);
+  WriteU32(buffer.data() + 4, 8);
+  ASSERT_EQ(LanxProcessCommand_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 512u);
+  EXPECT_EQ(ReadU32(buffer.data()), 0u);  // reply status
+  EXPECT_EQ(ReadU32(buffer.data() + 4), 8u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[8 + i], (37 * i + 11) % 256);
+
+  // Send and receive as two calls.
+  b.SetBuffer(buffer.data(), 512);
+  std::memset(buffer.data(), 0, 512);
+  ASSERT_EQ(LanxSendCommand_5716(kDev, 2000, b.p()), 0);
+  b.SetBuffer(buffer.data(), 512);
+  ASSERT_EQ(LanxReceiveCommand_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(ReadU32(buffer.data() + 304), 19u);  // the status reply
+}
+
+struct AuxFixture : LoopbackTest {
+  uint8_t buffer[1024] = {};
+  Block b;
+  void SetUp() override {
+    LoopbackTest::SetUp();
+    ASSERT_EQ(Open(), 0);
+    b.SetBuffer(buffer, sizeof buffer);
+  }
+  const modsim::ReceivedCommand Last(uint32_t code) {
+    const auto cmds = sim.commandsWithCode(code);
+    return cmds.empty() ? modsim::ReceivedCommand{} : cmds.back();
+  }
+  static uint16_t U16(const modsim::ReceivedCommand& c, size_t off) { return ReadU16(c.unit.data() + off); }
+  static uint32_t U32(const modsim::ReceivedCommand& c, size_t off) { return ReadU32(c.unit.data() + off); }
+};
+
+TEST_F(AuxFixture, UartConfigFollowsBitsFourToSixOfParameterA) {
+  struct Case {
+    uint16_t a;
+    uint16_t low, bit4, bit5, bit6;
+  };
+  for (const Case& c : {Case{0x35, 5, 1, 1, 0}, Case{0x6A, 0xA, 0, 1, 1}}) {
+    b.b.SetU16(blk::kAuxMode, 1);
+    b.b.SetU16(blk::kAuxParamA, c.a);
+    b.b.SetU16(blk::kAuxParamB, 0x1111);
+    b.b.SetU16(blk::kAuxParamC, 0x2222);
+    ASSERT_EQ(LanxConfigUART_5716(kDev, 2000, b.p()), 0);
+    const auto cmd = Last(modsim::kCmdUartConfig);
+    EXPECT_EQ(U32(cmd, 4), 0u);
+    EXPECT_EQ(U16(cmd, 8), c.low);
+    EXPECT_EQ(U16(cmd, 10), 0x1111);
+    EXPECT_EQ(U16(cmd, 12), 0x2222);
+    EXPECT_EQ(U16(cmd, 14), c.bit4) << std::hex << c.a;
+    EXPECT_EQ(U16(cmd, 16), c.bit5) << std::hex << c.a;
+    EXPECT_EQ(U16(cmd, 18), c.bit6) << std::hex << c.a;
+  }
+  // Mode other than 1: nothing sent.
+  const size_t sent = sim.commands().size();
+  b.b.SetU16(blk::kAuxMode, 2);
+  EXPECT_EQ(LanxConfigUART_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(sim.commands().size(), sent);
+}
+
+TEST_F(AuxFixture, UartWriteSendsAtMost504AndReadCopiesAtMost504) {
+  for (int i = 0; i < 1024; ++i) buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+  b.SetBuffer(buffer, 1000);
+  ASSERT_EQ(LanxWriteUART_5716(kDev, 2000, b.p()), 0);
+  const auto cmd = Last(modsim::kCmdUartWrite);
+  EXPECT_EQ(U32(cmd, 4), 504u);
+  EXPECT_EQ(0, std::memcmp(cmd.unit.data() + 8, buffer, 504));
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 504u);
+  const auto written = sim.uartWritten();
+  ASSERT_EQ(written.size(), 504u);
+
+  // The loopback brings the bytes back; the module reports 600.
+  uint8_t in[1024];
+  std::memset(in, 0xEE, sizeof in);
+  b.SetBuffer(in, 1024);
+  sim.overrideNextAuxCount(600);
+  ASSERT_EQ(LanxReadUART_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(U32(Last(modsim::kCmdUartRead), 4), 504u);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 504u);
+  EXPECT_EQ(0, std::memcmp(in, written.data(), 504));
+  EXPECT_EQ(in[504], 0xEE);
+
+  b.SetBuffer(nullptr, 1024);
+  EXPECT_EQ(LanxWriteUART_5716(kDev, 2000, b.p()), LANX_ERR_FAILED);
+  EXPECT_EQ(LanxReadUART_5716(kDev, 2000, b.p()), LANX_ERR_FAILED);
+}
+
+TEST_F(AuxFixture, ReadFromUartSwitchGateRegistratorAndReset) {
+  sim.pushUartInput({1, 2, 3, 4, 5});
+  b.SetBuffer(buffer, 100);
+  ASSERT_EQ(LanxReadFromUART_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(U32(Last(modsim::kCmdUartReadFrom), 4), 100u);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 5u);
+  EXPECT_EQ(buffer[4], 5);
+
+  WriteU32(buffer, 0xCAFE0001);
+  ASSERT_EQ(LanxSwitchUART_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(U32(Last(modsim::kCmdUartSwitch), 8), 0xCAFE0001u);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 4u);
+
+  WriteU16(buffer, 0x0B0A);
+  ASSERT_EQ(LanxAsynchrGate_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(U16(Last(modsim::kCmdAsyncGate), 8), 0x0B0A);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 2u);
+  EXPECT_EQ(sim.moduleState().gate, 0x0B0A);
+
+  b.SetBuffer(buffer, 6);
+  ASSERT_EQ(LanxSetRegistratorMode_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(U32(Last(modsim::kCmdRegistratorMode), 4), 6u);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 6u);
+
+  ASSERT_EQ(LanxResetAM_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(sim.moduleState().resets, 1u);
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 0u);
+}
+
+TEST_F(AuxFixture, ReadUtOverwritesTheStartOfTheBlock) {
+  b.b.SetU32(blk::kBufferSize, 10);
+  ASSERT_EQ(LanxReadUT_5716(kDev, 2000, b.p()), 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(b.b.bytes[i], (37 * i + 11) % 256) << i;
+  EXPECT_EQ(b.b.U32(blk::kBufferSize), 10u);
+}
+
+TEST_F(AuxFixture, SynchronisationConfigAndTimeQuery) {
+  b.b.SetU16(blk::kAuxMode, 3);
+  EXPECT_EQ(LanxConfigSynhrQuartz_5716(kDev, 2000, b.p()), LANX_ERR_FAILED);
+  const size_t sent = sim.commands().size();
+  b.b.SetU16(blk::kAuxMode, 2);
+  b.b.SetU16(blk::kAuxParamB, 0);
+  EXPECT_EQ(LanxConfigSynhrQuartz_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(sim.commands().size(), sent);
+  b.b.SetU16(blk::kAuxParamA, 7);
+  b.b.SetU16(blk::kAuxParamB, 9);
+  ASSERT_EQ(LanxConfigSynhrQuartz_5716(kDev, 2000, b.p()), 0);
+  const auto cmd = Last(modsim::kCmdSyncConfig);
+  EXPECT_EQ(U32(cmd, 4), 4u);
+  EXPECT_EQ(U16(cmd, 8), 7);
+  EXPECT_EQ(U16(cmd, 10), 9);
+  b.b.SetU16(blk::kAuxMode, 1);
+  b.b.SetU16(blk::kAuxParamA, 1);
+  ASSERT_EQ(LanxConfigSynhrQuartz_5716(kDev, 2000, b.p()), 0);
+  EXPECT_EQ(sim.moduleState().syncMode, 1);
+
+  ASSERT_EQ(LanxGetSynhrTimeQuartz_5716(kDev, 2000, b.p()), 0);
+  const uint64_t before = b.b.U64(blk::kStamp), after = b.b.U64(blk::kStamp2);
+  EXPECT_GE(after, before);
+  EXPECT_EQ(b.b.U64(blk::kStamp3), after - before);
+  EXPECT_EQ(b.b.U64(blk::kStampUnit), 1000000000u);
+  EXPECT_EQ(b.b.U16(blk::kChannelCode + 8), 1);  // the module's sync mode, word 4 of 6
+}
+
+// --- ADC streaming ---
+
+struct StreamFixture : LoopbackTest {
+  int16_t* ring = nullptr;
+  void SetUp() override {
+    LoopbackTest::SetUp();
+    ASSERT_EQ(Open(), 0);
+    ring = MapRing(false);
+    ASSERT_NE(ring, nullptr);
+  }
+  void TearDown() override {
+    if (ring != nullptr) UnmapRing(false);
+    LoopbackTest::TearDown();
+  }
+  // Streams n packets and waits until the caller sees the last one published.
+  void StreamPackets(uint64_t n, uint64_t finalCounter) {
+    sim.setPacketLimit(n);
+    ASSERT_EQ(Start(false), 0);
+    ASSERT_TRUE(WaitFor([&] { return PacketCounter() == finalCounter; }, 20000))
+        << "counter " << PacketCounter() << " of " << finalCounter;
+  }
+};
+
+TEST_F(StreamFixture, SamplesInTheCallersMappingEqualWhatTheModuleSent) {
+  sim.setPacketLimit(3000);
+  sim.setPacketRate(20000);
+  ASSERT_EQ(Start(false), 0);
+  // adcWriteIndex advances while the stream runs.
+  uint32_t last = 0;
+  int advances = 0;
+  for (int i = 0; i < 2000 && PacketCounter() < 6000; ++i) {
+    const uint32_t w = Data().b.U32(blk::kAdcWriteIndex);
+    EXPECT_EQ(w % kWords, 0u);
+    if (w > last) ++advances;
+    EXPECT_GE(w, last);
+    last = w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(WaitFor([&] { return PacketCounter() == 6000; }, 20000));
+  EXPECT_GT(advances, 3);
+  EXPECT_EQ(Data().b.U32(blk::kAdcWriteIndex), 3000 * kWords);
+  EXPECT_EQ(FirstMismatch(ring, 0, 3000 * kWords, [](uint32_t p) { return Expected(p); }), -1);
+  EXPECT_EQ(Stop(false), 0);
+}
+
+TEST_F(StreamFixture, CounterGapOfFiveIsFilledWithZeroSamples) {
+  sim.injectCounterGap(5, 100);
+  StreamPackets(400, 2 * 405);  // 400 packets sent, 405 positions
+  const uint32_t gapFrom = 100 * kWords, gapTo = 105 * kWords;
+  EXPECT_EQ(FirstMismatch(ring, 0, 405 * kWords,
+                          [&](uint32_t p) { return p >= gapFrom && p < gapTo ? int16_t{0} : Expected(p); }),
+            -1);
+  EXPECT_EQ(Data().b.U32(blk::kAdcWriteIndex), 405 * kWords);
+}
+
+TEST_F(StreamFixture, JumpOf300ResynchronisesAndCountsAChange) {
+  sim.setPacketLimit(400);
+  sim.injectCounterJump(300, 100);
+  const uint16_t before = Data().b.U16(blk::kChangeCounter);
+  ASSERT_EQ(Start(false), 0);
+  ASSERT_TRUE(WaitFor([&] { return PacketCounter() == 2 * 400 + 300; }, 20000)) << PacketCounter();
+  EXPECT_EQ(Data().b.U16(blk::kChangeCounter), before + 2);  // the start, then the resynchronisation
+  // Packet 100 is dropped; one zero block stands before packet 101, which
+  // brings the positions back in step with time.
+  EXPECT_EQ(FirstMismatch(ring, 0, 400 * kWords,
+                          [](uint32_t p) { return p / kWords == 100 ? int16_t{0} : Expected(p); }),
+            -1);
+  EXPECT_EQ(Data().b.U32(blk::kAdcWriteIndex), 400 * kWords);
+}
+
+TEST_F(StreamFixture, RingWrapsAtItsEnd) {
+  const uint64_t n = 4500;  // 1 080 000 samples: past the end by 31 424
+  StreamPackets(n, 2 * n);
+  const uint32_t w = static_cast<uint32_t>((n * kWords) % kRing);
+  EXPECT_EQ(Data().b.U32(blk::kAdcWriteIndex), w);
+  EXPECT_EQ(FirstMismatch(ring, 0, kRing,
+                          [&](uint32_t p) { return Expected(p < w ? uint64_t{p} + kRing : uint64_t{p}); }),
+            -1);
+}
+
+TEST_F(StreamFixture, StopEndsAboutARoundTripAfterTheEndPacket) {
+  sim.setPacketRate(5000);
+  ASSERT_EQ(Start(false), 0);
+  ASSERT_TRUE(WaitFor([&] { return PacketCounter() > 200; }, 5000));
+  auto t0 = Clock::now();
+  ASSERT_EQ(Stop(false), 0);
+  const int64_t withEnd = MsSince(t0);
+  EXPECT_LT(withEnd, 1000);  // the 1000 ms wait was cut short
+  EXPECT_GE(withEnd, 200);   // the caller's pause after a stop
+  EXPECT_EQ(LastActions(), std::make_pair(uint16_t{0}, uint16_t{0}));
+  const auto params = sim.commandsWithCode(modsim::kCmdSetParameters);
+  ASSERT_GE(params.size(), 2u);
+  EXPECT_EQ(ReadU16(params[params.size() - 2].unit.data() + 4), 0xFFFF);
+  EXPECT_EQ(Data().b.U16(blk::kAdcRunning), 0);
+
+  sim.setEndPacketEnabled(false);
+  ASSERT_EQ(Start(false), 0);
+  ASSERT_TRUE(WaitFor([&] { return PacketCounter() > 200; }, 5000));
+  t0 = Clock::now();
+  ASSERT_EQ(Stop(false), 0);
+  EXPECT_GE(MsSince(t0), 1000 + 200);
+}
+
+// --- DAC streaming ---
+
+TEST_F(LoopbackTest, DacBlocksArePacedOutInOrderFromTheRing) {
+  ASSERT_EQ(Open(), 0);
+  int16_t* dac = MapRing(true);
+  ASSERT_NE(dac, nullptr);
+  for (uint32_t i = 0; i < kRing; ++i) dac[i] = static_cast<int16_t>(i * 3 + 1);
+  sim.setDacRate(4000);
+  sim.clearRecords();
+  ASSERT_EQ(Start(true), 0);
+  ASSERT_TRUE(sim.waitUntil([](const modsim::SimulatorStats& s) { return s.dacBlocksReceived >= 60; }, 10000));
+  EXPECT_GT(Data().b.U32(blk::kDacReadIndex), 0u);
+  EXPECT_EQ(Data().b.U32(blk::kDacRunning), 1u);
+  ASSERT_EQ(Stop(true), 0);
+  EXPECT_EQ(Data().b.U32(blk::kDacReadIndex), 0u);
+  const auto blocks = sim.dacBlocks();
+  ASSERT_GE(blocks.size(), 60u);
+  const uint32_t words = Data().b.U16(blk::kDacWordsPerBlock);
+  ASSERT_EQ(words, 500u);
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    for (uint32_t w = 0; w < words; ++w) {
+      const int16_t want = static_cast<int16_t>((k * words + w) * 3 + 1);
+      ASSERT_EQ(static_cast<int16_t>(ReadU16(blocks[k].data() + 2 * w)), want) << "block " << k << " word " << w;
+    }
+  }
+  UnmapRing(true);
+}
+
+// --- two processes ---
+
+TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  ASSERT_TRUE(peer.Running());
+  ASSERT_TRUE(WaitFor([&] { return peer.Call("ready 3") == "0"; }, 5000));
+  ASSERT_EQ(peer.Call("open 3"), "0");
+  ASSERT_EQ(peer.Call("mapadc 3"), "0");
+  const uint64_t n = 2000;
+  sim.setPacketRate(10000);
+  sim.setPacketLimit(n);
+  ASSERT_EQ(Start(false), 0);
+  // Both follow the stream while it runs.
+  const std::string last = std::to_string(n * kWords) + " " + std::to_string(2 * n);
+  ASSERT_TRUE(WaitFor([&] { return peer.Call("adcpos 3") == last; }, 20000)) << peer.Call("adcpos 3");
+  ASSERT_TRUE(WaitFor([&] { return PacketCounter() == 2 * n; }, 5000));
+  uint64_t hash = 1469598103934665603ull;
+  for (uint32_t p = 0; p < n * kWords; ++p) {
+    ASSERT_EQ(ring[p], Expected(p)) << p;
+    hash = (hash ^ static_cast<uint16_t>(ring[p])) * 1099511628211ull;
+  }
+  EXPECT_EQ(peer.Call("ringhash 3 0 " + std::to_string(n * kWords)), std::to_string(hash));
+  EXPECT_EQ(peer.Call("close 3"), "0");
+  EXPECT_EQ(Stop(false), 0);
+}
+
+}  // namespace
+}  // namespace lanx
