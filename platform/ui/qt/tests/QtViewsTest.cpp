@@ -212,5 +212,26 @@ TEST_F(QtViews, TimersPostedMessagesAndModalRunsGoThroughQt) {
   EXPECT_EQ(backend_->ActiveTimers(), 0u);
 }
 
+TEST_F(QtViews, ADialogIsShownOnlyAfterItsInitialisation) {
+  // What initialisation sets up (the display's channels among it) must be there
+  // at the first paint, so the window may not be visible while it runs.
+  struct InitWatcher : ModelDialog {
+    bool OnInitDialog() override {
+      for (QWidget* w : QApplication::topLevelWidgets()) visibleDuringInit |= w->isVisible();
+      SetTimer(1, 10, [this](uintptr_t) {
+        for (QWidget* w : QApplication::topLevelWidgets()) visibleAfterwards |= w->isVisible();
+        KillTimer(1);
+        EndDialog(IDOK);
+      });
+      return ModelDialog::OnInitDialog();
+    }
+    bool visibleDuringInit = false, visibleAfterwards = false;
+  } dlg;
+  backend_->SetPresenter([](CDialog& d) { return std::make_unique<QtDialogView>(d, Qt::gray); });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(dlg.visibleDuringInit);
+  EXPECT_TRUE(dlg.visibleAfterwards);
+}
+
 } // namespace
 } // namespace ui
