@@ -639,6 +639,53 @@ TEST_F(StreamFixture, OwnerLetsGoOfAPipeClientThatStopsReading) {
   EXPECT_EQ(Stop(false), 0);
 }
 
+struct DacBacklogFixture : LoopbackTest {
+  modsim::SimulatorConfig Config() override {
+    modsim::SimulatorConfig c;
+    c.dacBlockCapacity = 1u << 15;  // every block of the test, for read-back
+    return c;
+  }
+};
+
+// A module that stops taking DAC data leaves a block in flight when the stop
+// has settled by its timer; the next start must not stage over it.
+TEST_F(DacBacklogFixture, RestartWithABlockStillInFlightSendsWholeBlocks) {
+  LinkTimings t = GetLinkTimings();
+  t.stopSettleMs = 200;
+  SetLinkTimings(t);
+  ASSERT_EQ(Open(), 0);
+  int16_t* dac = MapRing(true);
+  ASSERT_NE(dac, nullptr);
+  for (uint32_t i = 0; i < kRing; ++i) dac[i] = static_cast<int16_t>(i / 500);
+  sim.setDacRate(1);  // the module all but stops reading: the socket fills
+  sim.clearRecords();
+  ASSERT_EQ(Start(true), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(Stop(true), 0);
+  for (uint32_t i = 0; i < kRing; ++i) dac[i] = static_cast<int16_t>(20000 + i / 500);
+  ASSERT_EQ(Start(true), 0);
+  sim.setDacRate(0);  // takes everything again
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto blocks = sim.dacBlocks();
+        return !blocks.empty() && static_cast<int16_t>(ReadU16(blocks.back().data())) >= 20000 &&
+               blocks.size() > 100;
+      },
+      10000));
+  ASSERT_EQ(Stop(true), 0);
+  UnmapRing(true);
+  // Every block holds the samples of one start only.
+  const auto blocks = sim.dacBlocks();
+  ASSERT_LT(blocks.size(), size_t{1} << 15);
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const bool second = static_cast<int16_t>(ReadU16(blocks[k].data())) >= 20000;
+    for (uint32_t w = 1; w < 500; ++w) {
+      ASSERT_EQ(static_cast<int16_t>(ReadU16(blocks[k].data() + 2 * w)) >= 20000, second)
+          << "block " << k << " word " << w;
+    }
+  }
+}
+
 TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
   testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
   ASSERT_TRUE(peer.Running());
