@@ -70,9 +70,12 @@ public:
   // The vertex indices the envelope drawing uses for one frame, as pairs
   // for GL_LINES: window column of a point = floor(scale * x + offset); the
   // frame is dense when it has more than twice as many points as the plot
-  // (`columns` wide) has columns. Empty when the frame is drawn whole.
+  // (`columns` wide) has columns. Empty when the frame is drawn whole. With
+  // a row mapping (window row = floor(yScale * y + yOffset), yScale not 0)
+  // steps between columns that light no pixel of their own are left out.
   static void EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns, double scale,
-                              double offset, std::vector<uint32_t>* out);
+                              double offset, std::vector<uint32_t>* out, double yScale = 0.0,
+                              double yOffset = 0.0);
 
   const std::vector<std::vector<double>>& Frames() const { return frames_; }
   // The newest frame.
@@ -115,7 +118,7 @@ private:
     uint64_t layout = ~uint64_t{0};
     uint64_t serial = 0;
     int32_t first = 0, count = 0, columns = 0;
-    double scale = 0.0, offset = 0.0;
+    double scale = 0.0, offset = 0.0, yScale = 0.0, yOffset = 0.0;
     std::vector<uint32_t> indices;
   };
   void MarkSlotStored(int32_t slot) {
@@ -124,7 +127,7 @@ private:
   }
   uint64_t SlotSerial(size_t slot) const { return slot < slotSerials_.size() ? slotSerials_[slot] : 0; }
   const std::vector<uint32_t>& CachedEnvelope(size_t slot, const FrameToDraw& f, int32_t columns, double scale,
-                                              double offset) const;
+                                              double offset, double yScale, double yOffset) const;
 
   uint64_t storeSerial_ = 0;
   uint64_t layoutSerial_ = 0;

@@ -24,12 +24,15 @@ int64_t ColumnOf(double x, double scale, double offset) {
 }  // namespace
 
 void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t count, int32_t columns, double scale,
-                                    double offset, std::vector<uint32_t>* out) {
+                                    double offset, std::vector<uint32_t>* out, double yScale, double yOffset) {
   out->clear();
   if (!xy || columns <= 0 || count <= 2 * columns || !std::isfinite(scale) || !std::isfinite(offset)) return;
+  const bool rows = yScale != 0.0 && std::isfinite(yScale) && std::isfinite(yOffset);
+  auto rowOf = [yScale, yOffset](double y) { return ColumnOf(y, yScale, yOffset); };
   const int32_t end = first + count;
   int32_t k = first;
   int32_t previousLast = -1;
+  int64_t previousColumn = 0, previousLow = 0, previousHigh = 0;  // rows of the last column's extremes
   while (k < end) {
     // One pixel column: the points whose x falls into it.
     const int64_t column = ColumnOf(xy[2 * k], scale, offset);
@@ -48,10 +51,30 @@ void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t cou
     // out its end pixel, so the span ends at the extreme nearer the last
     // point and the run lights that pixel again, as the polyline does.
     const int32_t last = k - 1;
-    if (previousLast >= 0) {
-      out->push_back(static_cast<uint32_t>(previousLast));
-      out->push_back(static_cast<uint32_t>(start));
+    int64_t low = 0, high = 0;
+    if (rows) {
+      const int64_t a = rowOf(xy[2 * lo + 1]), b = rowOf(xy[2 * hi + 1]);
+      low = std::min(a, b);
+      high = std::max(a, b);
     }
+    if (previousLast >= 0) {
+      // A span lights at least every row strictly between its extremes'
+      // rows, and a step between neighbouring columns lights only the rows
+      // between its ends' rows in those two columns: a step that lies
+      // strictly inside both spans adds no pixel and is left out.
+      bool covered = false;
+      if (rows && (column == previousColumn + 1 || column == previousColumn - 1)) {
+        const int64_t a = rowOf(xy[2 * previousLast + 1]), b = rowOf(xy[2 * start + 1]);
+        covered = std::min(a, b) > std::max(low, previousLow) && std::max(a, b) < std::min(high, previousHigh);
+      }
+      if (!covered) {
+        out->push_back(static_cast<uint32_t>(previousLast));
+        out->push_back(static_cast<uint32_t>(start));
+      }
+    }
+    previousColumn = column;
+    previousLow = low;
+    previousHigh = high;
     const double yLast = xy[2 * last + 1];
     const bool endLow = std::fabs(xy[2 * lo + 1] - yLast) <= std::fabs(xy[2 * hi + 1] - yLast);
     const int32_t spanStart = endLow ? hi : lo, spanEnd = endLow ? lo : hi;
@@ -68,13 +91,15 @@ void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t cou
 }
 
 const std::vector<uint32_t>& CChannelTrace::CachedEnvelope(size_t slot, const FrameToDraw& f, int32_t columns,
-                                                           double scale, double offset) const {
+                                                           double scale, double offset, double yScale,
+                                                           double yOffset) const {
   if (envelopeCache_.size() < frames_.size()) envelopeCache_.resize(frames_.size());
   EnvelopeCacheEntry& e = envelopeCache_[slot];
   const uint64_t serial = SlotSerial(slot);
   if (e.layout != layoutSerial_ || e.serial != serial || e.first != f.first || e.count != f.count ||
-      e.columns != columns || e.scale != scale || e.offset != offset) {
-    EnvelopeIndices(f.points, f.first, f.count, columns, scale, offset, &e.indices);
+      e.columns != columns || e.scale != scale || e.offset != offset || e.yScale != yScale ||
+      e.yOffset != yOffset) {
+    EnvelopeIndices(f.points, f.first, f.count, columns, scale, offset, &e.indices, yScale, yOffset);
     e.layout = layoutSerial_;
     e.serial = serial;
     e.first = f.first;
@@ -82,6 +107,8 @@ const std::vector<uint32_t>& CChannelTrace::CachedEnvelope(size_t slot, const Fr
     e.columns = columns;
     e.scale = scale;
     e.offset = offset;
+    e.yScale = yScale;
+    e.yOffset = yOffset;
   }
   return e.indices;
 }
@@ -100,9 +127,10 @@ void CChannelTrace::DrawTrace(bool envelope) const {
   glLineWidth(lineWidth_);
   glEnableClientState(GL_VERTEX_ARRAY);
   const GLenum mode = graphStyle_ == kStyleVects ? GL_LINE_STRIP : GL_POINTS;
-  // World x to window x under the current matrices (an orthographic
-  // projection): the columns the envelope is taken over.
-  double scale = 0.0, offset = 0.0;
+  // World x to window x, and y to window y, under the current matrices (an
+  // orthographic projection): the columns the envelope is taken over and
+  // the rows that tell which steps between columns it can leave out.
+  double scale = 0.0, offset = 0.0, yScale = 0.0, yOffset = 0.0;
   if (envelope && mode == GL_LINE_STRIP) {
     GLdouble projection[16], modelview[16];
     GLint viewport[4];
@@ -113,6 +141,10 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     const double tx = projection[0] * modelview[12] + projection[12];
     scale = viewport[2] * sx / 2.0;
     offset = viewport[0] + viewport[2] * (tx + 1.0) / 2.0;
+    const double sy = projection[5] * modelview[5];
+    const double ty = projection[5] * modelview[13] + projection[13];
+    yScale = viewport[3] * sy / 2.0;
+    yOffset = viewport[1] + viewport[3] * (ty + 1.0) / 2.0;
   }
   const std::vector<FrameToDraw> frames = FramesToDraw();
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -123,7 +155,7 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     if (envelope && mode == GL_LINE_STRIP) {
       // The same slot order as FramesToDraw: oldest first.
       const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
-      const std::vector<uint32_t>& pairs = CachedEnvelope(slot, f, width, scale, offset);
+      const std::vector<uint32_t>& pairs = CachedEnvelope(slot, f, width, scale, offset, yScale, yOffset);
       if (!pairs.empty()) {
         glDrawElements(GL_LINES, static_cast<GLsizei>(pairs.size()), GL_UNSIGNED_INT, pairs.data());
         continue;

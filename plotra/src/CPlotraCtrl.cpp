@@ -12,6 +12,9 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+// Border widths: negative means none.
+double BorderWidth(double value) { return value < 0 ? 0.0 : value; }
+
 // MyBool visibility: negative hides, 0 and 1 as given, larger shows.
 int32_t ClampVisible(int32_t value) {
   if (value < 0) return 0;
@@ -152,10 +155,14 @@ void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
   px.Long(L"IndFirstVisible", m_IndFirstVisible, 1);
   px.Long(L"NumPointsVisible", m_NumPointsVisible, m_NumPoints);
   if (px.IsLoading()) {
-    // Both are applied to the traces at window creation: a damaged or edited
-    // bag must not size them outside what the setters allow.
+    // These are applied at window creation: a damaged or edited bag must not
+    // size the traces, or put the plot, outside what the setters allow.
     m_NumPoints = std::clamp(m_NumPoints, 2, 100000);
     m_AfterGlowGraphs = std::max<int16_t>(m_AfterGlowGraphs, 1);
+    m_LeftBorder = BorderWidth(m_LeftBorder);
+    m_RightBorder = BorderWidth(m_RightBorder);
+    m_TopBorder = BorderWidth(m_TopBorder);
+    m_BottomBorder = BorderWidth(m_BottomBorder);
   }
 }
 
@@ -513,7 +520,7 @@ void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
 
 void CPlotraCtrl::SetBorder(double& property, double& working, double value) {
   Guard guard(PlotraLock());
-  property = value < 0 ? 0.0 : value;
+  property = BorderWidth(value);
   working = property;
   projectionDirty_ = true;
   SetModifiedFlag();

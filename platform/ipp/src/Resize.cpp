@@ -29,8 +29,9 @@ std::vector<Taps> LinearTaps(int32_t dstLength, double factor, int32_t srcLength
   const double radius = factor >= 1.0 ? 1.0 : 1.0 / factor;
   for (int32_t d = 0; d < dstLength; ++d) {
     const double centre = std::clamp((d + 0.5) / factor - 0.5, 0.0, static_cast<double>(srcLength - 1));
-    const int32_t lo = std::max(0, static_cast<int32_t>(std::ceil(centre - radius)));
-    const int32_t hi = std::min(srcLength - 1, static_cast<int32_t>(std::floor(centre + radius)));
+    // Bounded before the conversion: a tiny factor makes the radius huge.
+    const int32_t lo = static_cast<int32_t>(std::max(0.0, std::ceil(centre - radius)));
+    const int32_t hi = static_cast<int32_t>(std::min(static_cast<double>(srcLength - 1), std::floor(centre + radius)));
     Taps& t = taps[static_cast<size_t>(d)];
     double sum = 0.0;
     for (int32_t i = lo; i <= hi; ++i) {
@@ -53,11 +54,13 @@ Status Resize_32f_C1R(const float* src, Size srcSize, int32_t srcStep, Rect srcR
   if (!src || !dst) return StsNullPtrErr;
   if (srcSize.width <= 0 || srcSize.height <= 0 || dstRoiSize.width < 0 || dstRoiSize.height < 0)
     return StsSizeErr;
+  // Sums and products in 64 bits, so that no size can wrap past the checks.
   if (srcRoi.x < 0 || srcRoi.y < 0 || srcRoi.width <= 0 || srcRoi.height <= 0 ||
-      srcRoi.x + srcRoi.width > srcSize.width || srcRoi.y + srcRoi.height > srcSize.height)
+      int64_t{srcRoi.x} + srcRoi.width > srcSize.width || int64_t{srcRoi.y} + srcRoi.height > srcSize.height)
     return StsSizeErr;
-  if (srcStep < srcSize.width * static_cast<int32_t>(sizeof(float)) || srcStep % sizeof(float) != 0 ||
-      dstStep < dstRoiSize.width * static_cast<int32_t>(sizeof(float)) || dstStep % sizeof(float) != 0)
+  constexpr int64_t kPixel = sizeof(float);
+  if (srcStep < int64_t{srcSize.width} * kPixel || srcStep % kPixel != 0 ||
+      dstStep < int64_t{dstRoiSize.width} * kPixel || dstStep % kPixel != 0)
     return StsStepErr;
   if (!(xFactor > 0) || !(yFactor > 0) || !std::isfinite(xFactor) || !std::isfinite(yFactor))
     return StsResizeFactorErr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -75,6 +76,12 @@ TEST(Resize, BilinearIsNonZeroNearLitPixelsAndExactOnConstants) {
                                 0.5, ipp::InterLinear),
             ipp::StsNoErr);
   for (float v : dst) ASSERT_FLOAT_EQ(v, 7.f);
+  // However small the factor, every destination sample still averages source pixels.
+  float one = 0.f;
+  ASSERT_EQ(ipp::Resize_32f_C1R(flat.data(), {sw, sh}, sw * 4, {0, 0, sw, sh}, &one, 4, {1, 1}, 1e-12, 1e-12,
+                                ipp::InterLinear),
+            ipp::StsNoErr);
+  EXPECT_NEAR(one, 7.f, 1e-3);
 }
 
 TEST(Resize, RejectsBadArguments) {
@@ -86,6 +93,11 @@ TEST(Resize, RejectsBadArguments) {
             ipp::StsResizeFactorErr);
   EXPECT_EQ(ipp::Resize_32f_C1R(src.data(), {4, 4}, 16, {0, 0, 4, 4}, dst.data(), 16, {4, 4}, 1, 1, 3),
             ipp::StsInterpolationErr);
+  // A region whose end lies past the int range is still outside the source.
+  EXPECT_EQ(ipp::Resize_32f_C1R(src.data(), {4, 4}, 16, {1, 0, INT32_MAX, 4}, dst.data(), 16, {4, 4}, 1, 1, 1),
+            ipp::StsSizeErr);
+  EXPECT_EQ(ipp::Resize_32f_C1R(src.data(), {4, 4}, 16, {0, 0, 4, 4}, dst.data(), 16, {1 << 30, 1}, 1, 1, 1),
+            ipp::StsStepErr);
   // An empty destination is allowed and writes nothing.
   EXPECT_EQ(ipp::Resize_32f_C1R(src.data(), {4, 4}, 16, {0, 0, 4, 4}, dst.data(), 0, {0, 0}, 1, 1, 1), ipp::StsNoErr);
 }

@@ -53,6 +53,32 @@ TEST(EnvelopeIndices, KeepTheStepsBetweenColumnsAndEachColumnsExtremes) {
   }
 }
 
+// With the row mapping a step that lies strictly inside the spans of both
+// its columns lights nothing new and is left out; others stay.
+TEST(EnvelopeIndices, LeaveOutOnlyStepsInsideBothSpans) {
+  // Three columns of 10 points (x = k / 30 at 3 columns per unit); rows = 100 y.
+  std::vector<double> xy;
+  const double y[30] = {0.0, 0.9, 0.2, 0.3, 0.4, 0.6, 0.7, 0.1, 0.8, 0.5,    // column 0 ends at row 50
+                        0.45, 0.0, 0.9, 0.3, 0.2, 0.6, 0.7, 0.1, 0.8, 0.5,   // starts at 45: inside both
+                        0.95, 0.0, 0.9, 0.3, 0.2, 0.6, 0.7, 0.1, 0.8, 0.5};  // starts at 95: above column 1
+  for (int k = 0; k < 30; ++k) {
+    xy.push_back((k + 0.5) / 30.0);
+    xy.push_back(y[k]);
+  }
+  auto hasPair = [](const std::vector<uint32_t>& idx, uint32_t a, uint32_t b) {
+    for (size_t i = 0; i + 1 < idx.size(); i += 2)
+      if (idx[i] == a && idx[i + 1] == b) return true;
+    return false;
+  };
+  std::vector<uint32_t> idx;
+  CChannelTrace::EnvelopeIndices(xy.data(), 0, 30, 3, 3.0, 0.0, &idx, 100.0, 0.0);
+  EXPECT_FALSE(hasPair(idx, 9, 10));
+  EXPECT_TRUE(hasPair(idx, 19, 20));
+  CChannelTrace::EnvelopeIndices(xy.data(), 0, 30, 3, 3.0, 0.0, &idx);  // no rows: every step
+  EXPECT_TRUE(hasPair(idx, 9, 10));
+  EXPECT_TRUE(hasPair(idx, 19, 20));
+}
+
 TEST(EnvelopeIndices, SparseFramesAreDrawnWhole) {
   std::vector<double> xy(2 * 100, 0.0);
   for (int k = 0; k < 100; ++k) xy[2 * k] = k / 99.0;

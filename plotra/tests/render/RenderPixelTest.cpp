@@ -265,5 +265,31 @@ TEST_F(RenderPixelTest, ContextThatCannotBeMadeCurrentIsReportedOnceAndStaysBlan
   EXPECT_EQ(dead.attempts, 1);
 }
 
+// Borders from a damaged bag that would put the window inside the plot area
+// (the plot then spans far beyond the window in pixels) are read as the
+// setters take them: negative means none.
+TEST_F(RenderPixelTest, DamagedBagBordersKeepThePlotInsideTheWindow) {
+  com::PropertyBag bag;
+  bag.Write(L"LeftBorder", com::Variant(-0.4999999));
+  bag.Write(L"RightBorder", com::Variant(-0.5));
+  bag.Write(L"TopBorder", com::Variant(-1.02));
+  bag.Write(L"BottomBorder", com::Variant(0.02));
+  ASSERT_EQ(ctrl_->Load(bag), com::S_OK);
+  EXPECT_EQ(ctrl_->get_LeftBorder(), 0.0);
+  EXPECT_EQ(ctrl_->get_RightBorder(), 0.0);
+  EXPECT_EQ(ctrl_->get_TopBorder(), 0.0);
+  EXPECT_EQ(ctrl_->get_BottomBorder(), 0.02);
+  ASSERT_EQ(ctrl_->OnCreate(), com::S_OK);
+  ctrl_->SetChannelVisible(0, 1);
+  ASSERT_TRUE(host_->Paint());
+  const PlotRect& r = ctrl_->ChannelMarker(0).Trace().GetPlotRect();
+  EXPECT_GE(r.x0, 0);
+  EXPECT_LE(r.x1, 600);
+  EXPECT_GE(r.y0, 0);
+  EXPECT_LE(r.y1, 400);
+  EXPECT_GT(ctrl_->Font().glyphHeight, 0);
+  EXPECT_LT(ctrl_->Font().glyphHeight, 400);
+}
+
 }  // namespace
 }  // namespace plotra::testing
