@@ -16,6 +16,10 @@ struct WriteRequest {
   std::vector<uint8_t> bytes;
 };
 
+// Unsent bytes a pipe client may have queued at the owner (about 175000
+// progress notes).
+constexpr size_t kMaxClientBacklog = size_t{4} << 20;
+
 bool PeerIsSameUser(uv_pipe_t* pipe) {
   uv_os_fd_t fd;
   if (uv_fileno(reinterpret_cast<uv_handle_t*>(pipe), &fd) != 0) return false;
@@ -147,6 +151,12 @@ void DeviceServer::SendSnapshot(PipeClient& c) {
 
 void DeviceServer::Write(PipeClient& c, const Message& m) {
   if (c.pipe == nullptr) return;
+  // A client that stops reading would make the owner queue every broadcast
+  // (a progress note per packet while streaming) without end: it is let go.
+  if (uv_stream_get_write_queue_size(reinterpret_cast<const uv_stream_t*>(c.pipe)) > kMaxClientBacklog) {
+    CloseClient(&c);
+    return;
+  }
   auto* w = new WriteRequest;
   w->bytes = m.bytes;
   uv_buf_t buf = uv_buf_init(reinterpret_cast<char*>(w->bytes.data()), static_cast<unsigned>(w->bytes.size()));
@@ -273,8 +283,10 @@ void DeviceServer::FinishRoleEnd() {
   event_.Close();
   FreeSessions();
   openSessions_ = 0;
-  role_ = kNotOwner;
+  // The role reads 0 only once the end is complete: a request handed over
+  // after that must not be failed by this process's lost owner.
   driver_.Client().LostOwner();
+  role_ = kNotOwner;
 }
 
 void DeviceServer::FreeSessions() {

@@ -1,9 +1,11 @@
 #include "device_session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "device_server.h"
+#include "driver_config.h"
 #include "uv_handles.h"
 
 namespace lanx {
@@ -65,8 +67,11 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
       return;
     }
     std::memcpy(address.bytes, m.Payload(), 16);
-    connectTimeoutMs = static_cast<int>(ReadU32(m.Payload() + 16));
+    // As the exports do: another process may send 0 (a timeoutMs of 0 would
+    // mark the link as closed on request and run the keep-alive back to back).
+    connectTimeoutMs = std::max(static_cast<int>(ReadU32(m.Payload() + 16)), kDefaultTimeoutMs);
     timeoutMs = static_cast<int>(ReadU32(m.Payload() + 20));
+    if (timeoutMs <= 0) timeoutMs = kDefaultTimeoutMs;
     if (!link_->Start()) {
       address = WireAddress{};
       connectTimeoutMs = timeoutMs = 0;

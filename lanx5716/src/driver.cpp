@@ -92,10 +92,15 @@ void Driver::Shutdown() {
 
 int Driver::SubmitAndWait(ClientDevice& dev, const RequestSlot& slot, int waitMs) {
   if (slot.op == nullptr || slot.op->op != kOpReceive) dev.ClearReplies();
-  const uint32_t snapshot = slot.counterSnapshot;
+  uint32_t snapshot = 0;
   {
     std::lock_guard<std::mutex> lock(dev.requestLock);
     dev.slot = slot;
+    // Taken again here: a late answer to a call that timed out may have
+    // completed since the call began. Until the loop has built this request
+    // nothing is pending under its type, so such an answer cannot pass for its own.
+    snapshot = dev.slot.counterSnapshot = dev.completionCounter.load();
+    dev.pendingType = 0;
     dev.slotSubmitted = true;
   }
   uv_async_send(dev.wakeup);

@@ -594,6 +594,9 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
       if (session_.operation == kOpStopDacWaiting) StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, 0);
       return;
     }
+    // A block still in flight (left by a stop that settled by its timer) is
+    // written from dacWrite_: the next one is staged when it is done.
+    if (dac_.WriteBusy()) return;
     if (dacStream_.Next(dacRing_.View(), dacRing_.Size(), info.U16(blk::kDacWordsPerBlock),
                         info.U16(blk::kDacBlocksPerBatch), dacWrite_)) {
       info.SetU32(blk::kDacReadIndex, dacStream_.ReadIndex());

@@ -1,5 +1,6 @@
 // The driver interface in one process: calls without a module, and the owner
 // role served by the test link.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -139,9 +140,14 @@ class OwnerProcess : public ::testing::Test {
     ASSERT_EQ(LanxOpen_5716(kDev, 0, 1000, "127.0.0.1", 6000), 0);
   }
   void TearDown() override {
-    testing::g_instantLinkHangs = false;
+    const bool hung = testing::g_instantLinkHangs.exchange(false);
     testing::g_instantLinkDelayMs = 0;
     while (Driver::Get().Device(kDev)->openCount.load() > 0) LanxClose_5716(kDev, 1000);
+    // An open while the role is still ending fails: the next test (in the
+    // same process) waits for its end. A hung session keeps the role.
+    if (!hung) {
+      EXPECT_TRUE(WaitForRole(kNotOwner, 5000));
+    }
   }
   Block blk;
 };
@@ -161,6 +167,16 @@ TEST_F(OwnerProcess, OpensAreCountedAndClosedByMatchingCloses) {
   EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
   EXPECT_EQ(LanxClose_5716(kDev, 0), LANX_ERR_FAILED);
   EXPECT_TRUE(WaitForRole(kNotOwner, 5000));
+}
+
+TEST_F(OwnerProcess, OpenRightAfterTheRoleHasEndedTakesItAgain) {
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(LanxClose_5716(kDev, 1000), 0);
+    // Not a sleeping wait: the open follows the end of the role at once.
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Driver::Get().Server().Role() != kNotOwner && Clock::now() < end) std::this_thread::yield();
+    ASSERT_EQ(LanxOpen_5716(kDev, 0, 1000, "127.0.0.1", 6000), 0) << i;
+  }
 }
 
 TEST_F(OwnerProcess, GetDataCopiesTheCachedBlockWithStampsOrTime) {
@@ -353,6 +369,41 @@ TEST_F(OwnerProcess, LateAnswerNeverWritesIntoTheMemoryOfACallThatTimedOut) {
   testing::g_instantLinkDelayMs = 0;
   EXPECT_EQ(LanxGetInfo_5716(kDev, 0, block->p()), 0);
   EXPECT_EQ(block->b.U16(blk::kAdcChannelCount), 2);
+}
+
+// Holds the loop thread inside the broadcast of a device's NOTE_INFO until
+// released (bounded), so a call can be handed over while an answer is on its way.
+std::atomic<bool> g_holdInfo{false}, g_held{false}, g_release{false};
+void HoldInfoBroadcast(const Message& m) {
+  if (!g_holdInfo.load() || m.Type() != NOTE_INFO) return;
+  g_held = true;
+  for (int i = 0; i < 500 && !g_release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST_F(OwnerProcess, LateAnswerOfAnotherTypeDoesNotCompleteTheNextCall) {
+  testing::g_instantLinkDelayMs = 1500;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 100, blk.p()), LANX_ERR_TIMEOUT);
+  // The late get-info answer reaches the loop just as the next call is
+  // handed over: it must not be taken for that call's answer.
+  testing::g_instantLinkDelayMs = 0;
+  g_holdInfo = true;
+  SetBroadcastObserver(&HoldInfoBroadcast);
+  for (int i = 0; i < 300 && !g_held.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(g_held.load());
+  std::atomic<int> result{-1};
+  std::thread next([&] {
+    Block out;
+    out.b.SetU32(blk::kDigitalOutputs, 0x1234);
+    result = LanxSetDigOutput_5716(kDev, 2000, out.p());
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // handed over, the loop still held
+  g_holdInfo = false;
+  g_release = true;
+  next.join();
+  SetBroadcastObserver(nullptr);
+  EXPECT_EQ(result.load(), 0);
+  ASSERT_EQ(LanxGetInfo_5716(kDev, 2000, blk.p()), 0);
+  EXPECT_EQ(blk.b.U32(blk::kDigitalOutputs), 0x1234u);  // the module got the outputs
 }
 
 TEST_F(OwnerProcess, UnansweredRequestTimesOutAfterItsTimeoutPlusASecond) {

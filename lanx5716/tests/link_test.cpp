@@ -1,6 +1,10 @@
 // The device link and the sample streams against the module simulator on
 // loopback, with this process as the owner.
 #include <cstdlib>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -243,6 +247,94 @@ TEST_F(LoopbackTest, SilentModuleEndsAPassthroughByItsOperationTimer) {
   // The session is free again once the operation timer has run out.
   Block info;
   EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, info.p()), 0);
+}
+
+// A raw client on the owner's pipe: reads frames until one of the given
+// type and device arrives (bounded).
+struct PipePeer {
+  int fd = -1;
+  std::vector<uint8_t> pending;
+  explicit PipePeer(const std::string& path) {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::strncpy(sa.sun_path, path.c_str(), sizeof sa.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~PipePeer() {
+    if (fd >= 0) close(fd);
+  }
+  void Send(const Message& m) { ASSERT_EQ(send(fd, m.bytes.data(), m.Length(), MSG_NOSIGNAL), ssize_t(m.Length())); }
+  // Reads until the owner closes the connection (true) or the time runs out.
+  bool ClosedByOwner(int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      uint8_t buf[65536];
+      if (read(fd, buf, sizeof buf) <= 0) return true;
+    }
+    return false;
+  }
+  // The i32 result of the completion, or -1 if none came in time.
+  int64_t Await(uint8_t type, uint32_t device, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      while (pending.size() >= 2 && pending.size() >= ReadU16(pending.data())) {
+        const size_t n = ReadU16(pending.data());
+        if (n < kHeaderSize) return -1;
+        const bool hit = pending[2] == type && ReadU32(pending.data() + 4) == device;
+        const int64_t result = static_cast<int32_t>(ReadU32(pending.data() + 8));
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+        if (hit) return result;
+      }
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      uint8_t buf[4096];
+      const ssize_t got = read(fd, buf, sizeof buf);
+      if (got <= 0) return -1;
+      pending.insert(pending.end(), buf, buf + got);
+    }
+    return -1;
+  }
+};
+
+Message PeerOpen(uint32_t device, int port, uint32_t connectTimeoutMs, uint32_t timeoutMs) {
+  Message m = Message::Make(REQ_OPEN, kClassRequest, device, 24);
+  const uint8_t ip[4] = {127, 0, 0, 1};
+  std::memcpy(m.Payload(), WireAddress::FromIpv4(ip, static_cast<uint16_t>(port)).bytes, 16);
+  WriteU32(m.Payload() + 16, connectTimeoutMs);
+  WriteU32(m.Payload() + 20, timeoutMs);
+  return m;
+}
+
+// The exports never send a time-out of 0, but another process may: the owner
+// takes it as the default, as the exports do. A zero timeoutMs would make a
+// failed open look like a close on request (answered 0) and run the
+// keep-alive poll back to back.
+TEST_F(LoopbackTest, ZeroTimeOutsInAPeersOpenAreTakenAsTheDefault) {
+  ASSERT_EQ(Open(), 0);  // this process is the owner
+  PipePeer peer(Driver::Get().Names().pipePath);
+  ASSERT_GE(peer.fd, 0);
+  ASSERT_EQ(peer.Await(NOTE_SNAPSHOT_END, 0, 5000), 0);
+  peer.Send(PeerOpen(5, testing::ClosedLoopbackPort(), 0, 0));
+  EXPECT_EQ(peer.Await(REQ_OPEN, 5, 5000), LANX_ERR_FAILED);
+  EXPECT_TRUE(WaitFor([] { return LanxGetReady_5716(5) == LANX_LINK_CLOSED; }, 2000));
+
+  // An open link with timeoutMs 0 polls the module every 20 s, not back to back.
+  modsim::ModuleSimulator second;  // one host per channel: device 6 needs its own
+  ASSERT_EQ(second.start(modsim::SimulatorConfig{}), modsim::SimStatus::Ok);
+  peer.Send(PeerOpen(6, second.basePort(), 0, 0));
+  ASSERT_EQ(peer.Await(REQ_OPEN, 6, 5000), 0);
+  const uint64_t before = second.stats().commandsReceived;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(second.stats().commandsReceived - before, 2u);
+  Message close = Message::Make(REQ_CLOSE, kClassRequest, 6, 0);
+  peer.Send(close);
+  EXPECT_EQ(peer.Await(REQ_CLOSE, 6, 5000), 0);
 }
 
 // --- command passthrough and the auxiliary functions ---
@@ -537,6 +629,62 @@ TEST_F(LoopbackTest, DacBlocksArePacedOutInOrderFromTheRing) {
 }
 
 // --- two processes ---
+
+TEST_F(StreamFixture, OwnerLetsGoOfAPipeClientThatStopsReading) {
+  PipePeer idle(Driver::Get().Names().pipePath);  // never reads while the stream runs
+  ASSERT_GE(idle.fd, 0);
+  // 400000 progress notes of 24 bytes: well above what the owner keeps for one client.
+  StreamPackets(400000, 800000);
+  EXPECT_TRUE(idle.ClosedByOwner(5000));
+  EXPECT_EQ(Stop(false), 0);
+}
+
+struct DacBacklogFixture : LoopbackTest {
+  modsim::SimulatorConfig Config() override {
+    modsim::SimulatorConfig c;
+    c.dacBlockCapacity = 1u << 15;  // every block of the test, for read-back
+    return c;
+  }
+};
+
+// A module that stops taking DAC data leaves a block in flight when the stop
+// has settled by its timer; the next start must not stage over it.
+TEST_F(DacBacklogFixture, RestartWithABlockStillInFlightSendsWholeBlocks) {
+  LinkTimings t = GetLinkTimings();
+  t.stopSettleMs = 200;
+  SetLinkTimings(t);
+  ASSERT_EQ(Open(), 0);
+  int16_t* dac = MapRing(true);
+  ASSERT_NE(dac, nullptr);
+  for (uint32_t i = 0; i < kRing; ++i) dac[i] = static_cast<int16_t>(i / 500);
+  sim.setDacRate(1);  // the module all but stops reading: the socket fills
+  sim.clearRecords();
+  ASSERT_EQ(Start(true), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(Stop(true), 0);
+  for (uint32_t i = 0; i < kRing; ++i) dac[i] = static_cast<int16_t>(20000 + i / 500);
+  ASSERT_EQ(Start(true), 0);
+  sim.setDacRate(0);  // takes everything again
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto blocks = sim.dacBlocks();
+        return !blocks.empty() && static_cast<int16_t>(ReadU16(blocks.back().data())) >= 20000 &&
+               blocks.size() > 100;
+      },
+      10000));
+  ASSERT_EQ(Stop(true), 0);
+  UnmapRing(true);
+  // Every block holds the samples of one start only.
+  const auto blocks = sim.dacBlocks();
+  ASSERT_LT(blocks.size(), size_t{1} << 15);
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const bool second = static_cast<int16_t>(ReadU16(blocks[k].data())) >= 20000;
+    for (uint32_t w = 1; w < 500; ++w) {
+      ASSERT_EQ(static_cast<int16_t>(ReadU16(blocks[k].data() + 2 * w)) >= 20000, second)
+          << "block " << k << " word " << w;
+    }
+  }
+}
 
 TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
   testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");

@@ -193,7 +193,7 @@ void CAcquisitionCycle::ComputeMath() {
 }
 
 int CAcquisitionCycle::SoftTrigger() {
-  const int k = settings_.triggerSource + 1;
+  const int k = TriggerSourceChannel(settings_);
   SoftTriggerInput in;
   in.screenPoints = geometry_.screenPoints;
   in.centreStart = geometry_.centreStart;
@@ -204,7 +204,7 @@ int CAcquisitionCycle::SoftTrigger() {
   in.triggerLevel = settings_.triggerLevel;
   in.triggerSlope = settings_.triggerSlope;
   ConstSamples source;
-  if (k == kChannel1 || k == kChannel2) {
+  if (k >= 0) {
     in.sourceInverted = settings_.inverted[k] != 0;
     source = ConstSamples(buffers_.display[k]);
   }

@@ -18,7 +18,6 @@ std::string LabelAt(const CScaleTable& table, int index) {
 
 double Resolution(int decimals, double step) { return std::pow(10.0, -decimals) * step; }
 
-bool IsSourceValid(const ScopeSettings& s) { return s.triggerSource == 0 || s.triggerSource == 1; }
 
 }  // namespace
 
@@ -60,8 +59,8 @@ std::string CDisplayCaptions::TimebaseText() const {
 }
 
 std::string CDisplayCaptions::TriggerText() const {
-  if (!IsSourceValid(settings_)) return " ";
-  const int k = settings_.triggerSource + 1;
+  const int k = TriggerSourceChannel(settings_);
+  if (k < 0) return " ";
   const double voltsPerDiv = volts_[k].ValueAtIndex(settings_.voltsPerDivIndex[k]);
   const int d = KnobDecimals(knobs_.level);
   const double level = settings_.triggerLevel;
@@ -96,9 +95,8 @@ void CDisplayCaptions::TimebaseCaption() { SetText(kTimebaseCaptionField, Timeba
 
 void CDisplayCaptions::TriggerCaption() {
   SetText(kTriggerCaptionFieldIndex, TriggerText());
-  if (IsSourceValid(settings_))
-    display_.SetTextFieldTxtColor(kTriggerCaptionFieldIndex,
-                                  colours_.ChannelColour(settings_.triggerSource + 1));
+  const int k = TriggerSourceChannel(settings_);
+  if (k >= 0) display_.SetTextFieldTxtColor(kTriggerCaptionFieldIndex, colours_.ChannelColour(k));
 }
 
 void CDisplayCaptions::DelayCaption() { SetText(kDelayCaptionFieldIndex, DelayText()); }

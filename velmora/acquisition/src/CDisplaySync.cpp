@@ -32,7 +32,7 @@ bool CDisplaySync::SyncChannels() {
     const double fraction = display_.GetChannelPos(k);
     if (fraction == state.channel[k]) continue;
     settings_.position[k] = WriteKnob(knobs_.position[k], FractionToDivisions(fraction));
-    if (k == settings_.triggerSource + 1) sweep_.PlaceLevelMarker();
+    if (k == TriggerSourceChannel(settings_)) sweep_.PlaceLevelMarker();
     state.channel[k] = DivisionsToFraction(settings_.position[k]);
     display_.SetChannelPos(k, state.channel[k]);
     captions_.PositionMessage(k);
@@ -45,8 +45,8 @@ bool CDisplaySync::SyncChannels() {
 bool CDisplaySync::SyncLevel() {
   const double marker = display_.get_SynchLevelPos();
   if (marker == sweep_.StoredLevelFraction()) return false;
-  if (settings_.triggerSource != 0 && settings_.triggerSource != 1) return false;
-  const int source = settings_.triggerSource + 1;
+  const int source = TriggerSourceChannel(settings_);
+  if (source < 0) return false;
   const double s = FractionToDivisions(display_.GetChannelPos(source));
   const double m = FractionToDivisions(marker);
   const double level = settings_.inverted[source] ? -(m - s) : m - s;

@@ -117,7 +117,7 @@ void CScopeDisplay::ApplyChannelPosition(int k) {
   if (k < kMathChannel || k > kChannel2) return;
   state_.channel[k] = DivisionsToFraction(settings_.position[k]);
   display_.SetChannelPos(k, state_.channel[k]);
-  if (k == settings_.triggerSource + 1) sweep_.PlaceLevelMarker();
+  if (k == TriggerSourceChannel(settings_)) sweep_.PlaceLevelMarker();
   captions_.PositionMessage(k);
   display_.ResetAfterGlow();
   display_.Refresh();

@@ -5,14 +5,14 @@
 namespace velmora {
 
 std::optional<double> LevelMarkerFraction(const ScopeSettings& s) {
-  if (s.triggerSource != 0 && s.triggerSource != 1) return std::nullopt;
-  const int k = s.triggerSource + 1;
+  const int k = TriggerSourceChannel(s);
+  if (k < 0) return std::nullopt;
   const double position = s.position[k];
   const double level = s.inverted[k] ? -s.triggerLevel : s.triggerLevel;
-  return (position + level) / 10.0 + 0.5;
+  return DivisionsToFraction(position + level);
 }
 
-double DelayMarkerFraction(const ScopeSettings& s) { return s.horizontalPosition / 10.0 + 0.5; }
+double DelayMarkerFraction(const ScopeSettings& s) { return DivisionsToFraction(s.horizontalPosition); }
 
 CSweepControl::CSweepControl(ScopeSettings& settings, SweepGeometry& geometry, RunFlags& flags,
                              plotra::_DPlotra& display, EnableControl enable)

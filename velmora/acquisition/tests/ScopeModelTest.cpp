@@ -59,3 +59,12 @@ TEST(ScopeSettings, EqualityCoversEveryField) {
   b.voltsPerDivIndex[2] = 7;
   EXPECT_NE(a, b);
 }
+
+TEST(ScopeSettings, TriggerSourceChannelIsNoneOutsideZeroAndOne) {
+  const std::pair<int32_t, int> cases[] = {{0, kChannel1}, {1, kChannel2}, {-1, -1}, {2, -1}, {5, -1}};
+  for (const auto& [source, channel] : cases) {
+    ScopeSettings s;
+    s.triggerSource = source;
+    EXPECT_EQ(TriggerSourceChannel(s), channel) << source;
+  }
+}

@@ -63,9 +63,11 @@ std::optional<double> CMeasureReader::Measure(int channel, int type) {
   const ConstSamples buffer(buffers_.display[channel]);
   const int start = geometry_.windowStart;
   const int count = geometry_.screenPoints;
-  const double dt = geometry_.interpFrameLength > 0
-                        ? static_cast<double>(geometry_.windowSeconds) / geometry_.interpFrameLength
-                        : 0.0;
+  // The time between adjacent display points: the raw sample period over the
+  // interpolation factor. (The window over interpFrameLength is that only for
+  // long frames; at the fastest time bases, 11 raw points, it is 10 % short.)
+  const double rawPoints = static_cast<double>(geometry_.frameLength) * geometry_.interpFactor;
+  const double dt = rawPoints > 0 ? static_cast<double>(geometry_.windowSeconds) / rawPoints : 0.0;
   const double k = VoltsPerDiv(channel) * 10.0;
   switch (type) {
     case MeasureFrequency: return MeasureFrequencyOf(buffer, dt, start, count);

@@ -113,6 +113,26 @@ TEST_F(MeasureFixture, SingleRisingCrossingShowsQuestionMarks) {
   }
 }
 
+TEST_F(MeasureFixture, TimeReadingsUseTheRealPointSpacingOfShortInterpolatedFrames) {
+  // The fastest time base: 11 raw points over 115 ns, interpolated 200 times,
+  // so the display holds 2001 points 115 ns / 2200 apart. A 40 MHz sine has
+  // 4.6 periods in the window.
+  geometry_.frameLength = 11;
+  geometry_.interpFactor = 200;
+  geometry_.interpFrameLength = 2001;
+  geometry_.windowSeconds = 115e-9f;
+  geometry_.screenPoints = 1740;
+  geometry_.windowStart = 130;
+  for (auto& d : buffers_.display) d.assign(2001, 0.0);
+  const double spacing = 115e-9 / 2200;
+  for (int i = 0; i < 2001; ++i)
+    buffers_.display[kChannel1][i] = 0.25 * std::sin(2.0 * kPi * 40e6 * i * spacing);
+  fields_[0].autoType = MeasureFrequency;
+  EXPECT_NEAR(reader_.ReadMeasureField(0).value, 40e6, 0.4e6);
+  fields_[0].autoType = MeasurePeriod;
+  EXPECT_NEAR(reader_.ReadMeasureField(0).value, 25e-9, 0.25e-9);
+}
+
 TEST_F(MeasureFixture, ConstantSignal) {
   Fill(kChannel1, [](int) { return 0.2; });
   auto read = [&](int type) {

@@ -34,6 +34,8 @@ class MeasureFixture : public ::testing::Test {
     geometry_.windowStart = 0;
     geometry_.screenPoints = kPoints;
     geometry_.interpFrameLength = kPoints;
+    geometry_.frameLength = kPoints;
+    geometry_.interpFactor = 1;
     geometry_.windowSeconds = 1e-3f;
     for (auto& d : buffers_.display) d.assign(kPoints, 0.0);
   }

@@ -44,10 +44,10 @@ std::string ProgramDirectory() {
 // appears (default 2000), then closes it through its close box: for
 // documentation and unattended checks without a display.
 void ScheduleScreenshot(QWidget* window) {
-  const char* spec = std::getenv("VELMORA_SCREENSHOT");
-  if (!spec || !*spec)
+  const char* setting = std::getenv("VELMORA_SCREENSHOT");
+  if (!setting || !*setting)
     return;
-  std::string path = spec;
+  std::string path = setting;
   int delay = 2000;
   const size_t colon = path.rfind(':');
   if (colon != std::string::npos) {

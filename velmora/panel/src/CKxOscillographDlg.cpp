@@ -90,10 +90,10 @@ CKxOscillographDlg::~CKxOscillographDlg() {
 void CKxOscillographDlg::CreateControls() {
   const ui::DialogBaseUnits base = ui::CurrentDialogBaseUnits();
   MoveWindow(ui::DialogRectToPixels(0, 0, kMainWindowWidthDu, kMainWindowHeightDu, base));
-  for (const PanelControlSpec& spec : MainWindowLayout()) {
+  for (const PanelControlPlace& place : MainWindowLayout()) {
     std::unique_ptr<ui::CWnd> w;
-    const int id = spec.id;
-    switch (spec.kind) {
+    const int id = place.id;
+    switch (place.kind) {
     case PanelControlKind::HeadButton:
     case PanelControlKind::Button: {
       auto b = std::make_unique<ui::CKxbuttonctrl1>(this, id);
@@ -128,8 +128,8 @@ void CKxOscillographDlg::CreateControls() {
       w->ShowWindow(false);
       break;
     }
-    w->MoveWindow(ui::DialogRectToPixels(spec.x, spec.y, spec.width, spec.height, base));
-    kinds_[id] = spec.kind;
+    w->MoveWindow(ui::DialogRectToPixels(place.x, place.y, place.width, place.height, base));
+    kinds_[id] = place.kind;
     controls_.push_back(std::move(w));
   }
 }
@@ -334,9 +334,9 @@ void CKxOscillographDlg::FillList(int id, const std::vector<std::string>& items)
 }
 
 void CKxOscillographDlg::RegisterLayouts() {
-  for (const PanelControlSpec& spec : MainWindowLayout())
-    if (spec.kind != PanelControlKind::Hidden)
-      fullLayout_.Register(spec.id, kAnchorAll);
+  for (const PanelControlPlace& place : MainWindowLayout())
+    if (place.kind != PanelControlKind::Hidden)
+      fullLayout_.Register(place.id, kAnchorAll);
   for (int id : {kIdRun, kIdMeasure, kIdExit, kIdExpand, kIdRecord, kIdSpectrum, kIdView, kIdDisplay})
     enlargedLayout_.Register(id, kAnchorAll);
   fullLayout_.Capture();

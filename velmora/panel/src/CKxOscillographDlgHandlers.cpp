@@ -4,8 +4,6 @@
 #include "panel/CKxOscillographDlg.h"
 
 #include "acquisition/ScaleTables.h"
-#include "acquisition/ScopeConstants.h"
-#include "acquisition/DisplayTextFields.h"
 #include "panel/PanelIds.h"
 #include "ui/UiBackend.h"
 
@@ -31,9 +29,6 @@ const ColumnIds& Column(int ch) {
                             {kIdCapPosition2, kIdCapVolts2, kIdCapCoupling2, kIdCapProbe2}};
   return ch == kChannel2 ? c2 : c1;
 }
-
-
-
 
 } // namespace
 
@@ -296,7 +291,6 @@ void CKxOscillographDlg::OnLevel(float v) {
 }
 
 void CKxOscillographDlg::RestorePanel() {
-  inRestore_ = true;
   for (int ch : {kChannel1, kChannel2, kMathChannel}) {
     const int id = ch == kMathChannel ? kIdMath : Column(ch).head;
     Button(id)->SetState(settings_.channelOn[Ch(ch)]);
@@ -345,7 +339,6 @@ void CKxOscillographDlg::RestorePanel() {
     Button(id)->SetState(0);
   // The enlarged layout itself follows at the first paint.
   Button(kIdExpand)->SetState(settings_.fullPanel ? 0 : 1);
-  inRestore_ = false;
 }
 
 } // namespace velmora

@@ -12,7 +12,7 @@ constexpr int kColumnWidth = 54;
 
 // One column of the panel: head button, three caption/list pairs after a
 // caption/knob pair, and a bottom button.
-void AddColumn(std::vector<PanelControlSpec>& out, int x, int head, int capKnob, int knob,
+void AddColumn(std::vector<PanelControlPlace>& out, int x, int head, int capKnob, int knob,
                int cap1, int list1, int cap2, int list2, int cap3, int list3, int bottom) {
   out.push_back({head, K::HeadButton, x, 0, kColumnWidth, 18});
   out.push_back({capKnob, K::Caption, x, 24, kColumnWidth, 12});
@@ -26,8 +26,8 @@ void AddColumn(std::vector<PanelControlSpec>& out, int x, int head, int capKnob,
   out.push_back({bottom, K::Button, x, 168, kColumnWidth, 18});
 }
 
-std::vector<PanelControlSpec> BuildLayout() {
-  std::vector<PanelControlSpec> out;
+std::vector<PanelControlPlace> BuildLayout() {
+  std::vector<PanelControlPlace> out;
   out.push_back({kIdDisplay, K::Display, 6, 1, 246, 162});
   AddColumn(out, 258, kIdChannel1, kIdCapPosition1, kIdPosition1, kIdCapVolts1, kIdVolts1,
             kIdCapCoupling1, kIdCoupling1, kIdCapProbe1, kIdProbe1, kIdInvert1);
@@ -54,8 +54,8 @@ std::vector<PanelControlSpec> BuildLayout() {
 
 } // namespace
 
-const std::vector<PanelControlSpec>& MainWindowLayout() {
-  static const std::vector<PanelControlSpec> layout = BuildLayout();
+const std::vector<PanelControlPlace>& MainWindowLayout() {
+  static const std::vector<PanelControlPlace> layout = BuildLayout();
   return layout;
 }
 

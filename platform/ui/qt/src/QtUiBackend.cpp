@@ -122,12 +122,13 @@ int QtUiBackend::RunModal(CDialog& dlg) {
   std::unique_ptr<QWidget> window = presenter_ ? presenter_(dlg) : nullptr;
   QEventLoop loop;
   modal_.push_back(Modal{&dlg, &loop, window.get()});
-  if (window) {
-    if (modal_.size() > 1)
-      window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-  }
+  if (window && modal_.size() > 1)
+    window->setWindowModality(Qt::ApplicationModal);
+  // A dialog becomes visible once its initialisation is done, so that what it
+  // sets up (the display control's channels, say) is there at the first paint.
   dlg.OnInitDialog();
+  if (window && !dlg.HasEnded())
+    window->show();
   if (!dlg.HasEnded())
     loop.exec();
   modal_.erase(std::find_if(modal_.begin(), modal_.end(),

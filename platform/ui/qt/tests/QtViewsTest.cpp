@@ -182,7 +182,10 @@ TEST_F(QtViews, DialogWindowTalksToItsModel) {
   EXPECT_EQ(dlg.oks, 1);
   view.close();
   EXPECT_EQ(dlg.closes, 1);
-  EXPECT_EQ(view.findChildren<QtButtonView*>().size(), 1);
+  int buttons = 0;
+  for (QWidget* w : view.findChildren<QWidget*>())
+    buttons += dynamic_cast<QtButtonView*>(w) != nullptr;
+  EXPECT_EQ(buttons, 1);
 }
 
 TEST_F(QtViews, TimersPostedMessagesAndModalRunsGoThroughQt) {
@@ -207,6 +210,27 @@ TEST_F(QtViews, TimersPostedMessagesAndModalRunsGoThroughQt) {
   EXPECT_EQ(posted, 6);
   dlg.KillTimer(2);
   EXPECT_EQ(backend_->ActiveTimers(), 0u);
+}
+
+TEST_F(QtViews, ADialogIsShownOnlyAfterItsInitialisation) {
+  // What initialisation sets up (the display's channels among it) must be there
+  // at the first paint, so the window may not be visible while it runs.
+  struct InitWatcher : ModelDialog {
+    bool OnInitDialog() override {
+      for (QWidget* w : QApplication::topLevelWidgets()) visibleDuringInit |= w->isVisible();
+      SetTimer(1, 10, [this](uintptr_t) {
+        for (QWidget* w : QApplication::topLevelWidgets()) visibleAfterwards |= w->isVisible();
+        KillTimer(1);
+        EndDialog(IDOK);
+      });
+      return ModelDialog::OnInitDialog();
+    }
+    bool visibleDuringInit = false, visibleAfterwards = false;
+  } dlg;
+  backend_->SetPresenter([](CDialog& d) { return std::make_unique<QtDialogView>(d, Qt::gray); });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(dlg.visibleDuringInit);
+  EXPECT_TRUE(dlg.visibleAfterwards);
 }
 
 } // namespace

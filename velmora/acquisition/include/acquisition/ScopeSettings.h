@@ -54,6 +54,12 @@ inline int TriggerChannel(const ScopeSettings& s) {
   return s.triggerSource == 1 ? kChannel2 : kChannel1;
 }
 
+// The trigger source's channel (1 or 2), or -1 when the stored source is no
+// channel: what markers, captions and the soft trigger go by.
+inline int TriggerSourceChannel(const ScopeSettings& s) {
+  return s.triggerSource == 0 ? kChannel1 : s.triggerSource == 1 ? kChannel2 : -1;
+}
+
 } // namespace velmora
 
 #endif

@@ -251,7 +251,6 @@ class CKxOscillographDlg : public ui::CDialog,
   bool firstPaint_ = true;
   bool shutdownDone_ = false;
   int shutdownRuns_ = 0;
-  bool inRestore_ = false;
 };
 
 } // namespace velmora

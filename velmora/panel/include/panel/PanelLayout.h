@@ -17,7 +17,7 @@ enum class PanelControlKind {
   Hidden, // OK, Cancel and the two service controls
 };
 
-struct PanelControlSpec {
+struct PanelControlPlace {
   int id;
   PanelControlKind kind;
   int x, y, width, height; // dialog units
@@ -31,7 +31,7 @@ constexpr int kMinTrackWidth = 500;
 constexpr int kMinTrackHeight = 300;
 
 // Every control of the main window, display first.
-const std::vector<PanelControlSpec>& MainWindowLayout();
+const std::vector<PanelControlPlace>& MainWindowLayout();
 
 } // namespace velmora
 

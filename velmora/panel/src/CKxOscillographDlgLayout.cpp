@@ -1,13 +1,11 @@
-// The display's set-up and captions, colours and enabling, and the two
-// layouts with their relayout on every size change.
+// Colours and enabling of the panel widgets, and the two layouts with their
+// relayout on every size change.
 #include "panel/CKxOscillographDlg.h"
 
-#include "acquisition/ScopeConstants.h"
 #include "panel/CAboutDlg.h"
 #include "panel/PanelIds.h"
 
 namespace velmora {
-
 
 ColourGroup CKxOscillographDlg::GroupOf(int id) const {
   auto it = kinds_.find(id);
