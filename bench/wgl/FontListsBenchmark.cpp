@@ -17,13 +17,13 @@ constexpr std::uint32_t kGlyphs = 1110;
 
 // The glyph size the control derives from its window with the default
 // borders: a twentieth of a plot unit high, a sixtieth of the width wide.
-wgl::FontSpec specFor(int w, int h) {
+wgl::FontRequest requestFor(int w, int h) {
   const double L = 0.1, R = 0.4, T = 0.1, B = 0.3;
   const double sx = w / (L + R + 1), sy = h / (T + B + 1);
-  wgl::FontSpec spec;
-  spec.height = static_cast<int>((T + 1 + 0.05) * sy) - static_cast<int>((T + 1) * sy);
-  spec.width = static_cast<int>((L + (L + 1 + R) / 60) * sx) - static_cast<int>(L * sx);
-  return spec;
+  wgl::FontRequest request;
+  request.height = static_cast<int>((T + 1 + 0.05) * sy) - static_cast<int>((T + 1) * sy);
+  request.width = static_cast<int>((L + (L + 1 + R) / 60) * sx) - static_cast<int>(L * sx);
+  return request;
 }
 
 struct Context {
@@ -45,12 +45,12 @@ Context& context() {
 void BM_BuildGlyphLists(benchmark::State& state) {
   if (!context().context)
     return state.SkipWithError("no off-screen context");
-  const wgl::FontSpec spec =
-      specFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  state.SetLabel(std::to_string(spec.height) + " x " + std::to_string(spec.width) + " px glyphs");
+  const wgl::FontRequest request =
+      requestFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  state.SetLabel(std::to_string(request.height) + " x " + std::to_string(request.width) + " px glyphs");
   for (auto _ : state) {
     const GLuint base = glGenLists(kGlyphs);
-    if (wgl::BitmapFont::build(spec, 0, kGlyphs, base) != wgl::FontStatus::Ok) {
+    if (wgl::BitmapFont::build(request, 0, kGlyphs, base) != wgl::FontStatus::Ok) {
       return state.SkipWithError("build failed");
     }
     glDeleteLists(base, kGlyphs);
@@ -65,10 +65,10 @@ BENCHMARK(BM_BuildGlyphLists)
 
 // The FreeType share of it: rendering the 1110 glyph bitmaps alone.
 void BM_RenderGlyphBitmaps(benchmark::State& state) {
-  const wgl::FontSpec spec =
-      specFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const wgl::FontRequest request =
+      requestFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::unique_ptr<wgl::GlyphRasterizer> rasterizer;
-  if (wgl::GlyphRasterizer::open(spec, &rasterizer) != wgl::FontStatus::Ok) {
+  if (wgl::GlyphRasterizer::open(request, &rasterizer) != wgl::FontStatus::Ok) {
     return state.SkipWithError("no face");
   }
   wgl::GlyphBitmap glyph;
@@ -98,7 +98,7 @@ void BM_DrawLabel(benchmark::State& state) {
   glLoadIdentity();
   glOrtho(0, 800, 0, 600, -1, 1);
   const GLuint base = glGenLists(kGlyphs);
-  if (wgl::BitmapFont::build(specFor(800, 600), 0, kGlyphs, base) != wgl::FontStatus::Ok) {
+  if (wgl::BitmapFont::build(requestFor(800, 600), 0, kGlyphs, base) != wgl::FontStatus::Ok) {
     return state.SkipWithError("build failed");
   }
   const int variant = static_cast<int>(state.range(0));

@@ -123,14 +123,14 @@ void CPlotraCtrl::BuildFont() {
   font_.listBase = glGenLists(font_.glyphCount);
   fontLists_ = font_.listBase != 0;
   if (!fontLists_) return;
-  wgl::FontSpec spec;
-  spec.faceName = com::ToUtf8(font_.faceName);
-  spec.height = font_.glyphHeight;
-  spec.width = font_.glyphWidth;
-  spec.weight = 700;
+  wgl::FontRequest request;
+  request.faceName = com::ToUtf8(font_.faceName);
+  request.height = font_.glyphHeight;
+  request.width = font_.glyphWidth;
+  request.weight = 700;
   // A face that cannot be built leaves the lists empty: texts then draw
   // nothing, as they would with a font the platform could not create.
-  wgl::BitmapFont::build(spec, static_cast<uint32_t>(font_.firstGlyph), static_cast<uint32_t>(font_.glyphCount),
+  wgl::BitmapFont::build(request, static_cast<uint32_t>(font_.firstGlyph), static_cast<uint32_t>(font_.glyphCount),
                          font_.listBase);
 }
 

@@ -9,7 +9,7 @@
 
 namespace wgl {
 
-FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uint32_t count,
+FontStatus BitmapFont::build(const FontRequest& request, std::uint32_t first, std::uint32_t count,
                              std::uint32_t listBase, FontMetrics* metrics) {
   constexpr std::uint32_t kMaxCode = 0x10FFFF;
   if (listBase == 0 || count == 0 || first > kMaxCode || count - 1 > kMaxCode - first ||
@@ -21,7 +21,7 @@ FontStatus BitmapFont::build(const FontSpec& spec, std::uint32_t first, std::uin
     return FontStatus::NoCurrentContext;
 
   std::unique_ptr<GlyphRasterizer> rasterizer;
-  FontStatus status = GlyphRasterizer::open(spec, &rasterizer);
+  FontStatus status = GlyphRasterizer::open(request, &rasterizer);
   if (status != FontStatus::Ok)
     return status;
   if (metrics != nullptr) {

@@ -95,14 +95,14 @@ class GlyphRasterizer::Impl {
   bool slantSynthetically = false;
 };
 
-FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRasterizer>* out) {
-  if (out == nullptr || spec.faceName.empty() || spec.weight < 1 || spec.weight > 1000 ||
-      spec.height < -kMaxPixels || spec.height > kMaxPixels || spec.width < -kMaxPixels || spec.width > kMaxPixels) {
+FontStatus GlyphRasterizer::open(const FontRequest& request, std::unique_ptr<GlyphRasterizer>* out) {
+  if (out == nullptr || request.faceName.empty() || request.weight < 1 || request.weight > 1000 ||
+      request.height < -kMaxPixels || request.height > kMaxPixels || request.width < -kMaxPixels || request.width > kMaxPixels) {
     return FontStatus::InvalidArgument;
   }
   FontCache::Impl& cache = FontCache::shared().impl();
   FontMatch match;
-  FontStatus status = cache.match(spec.faceName, spec.weight, spec.italic, &match);
+  FontStatus status = cache.match(request.faceName, request.weight, request.italic, &match);
   if (status != FontStatus::Ok)
     return status;
   CachedFace* cached = nullptr;
@@ -128,15 +128,15 @@ FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRast
   double ascent = 0;
   cellExtent(face, &cell, &ascent);
   double emHeight = 0;
-  if (spec.height > 0) {
-    emHeight = spec.height * upem / cell;
-  } else if (spec.height < 0) {
-    emHeight = -spec.height;
+  if (request.height > 0) {
+    emHeight = request.height * upem / cell;
+  } else if (request.height < 0) {
+    emHeight = -request.height;
   } else {
     emHeight = kDefaultCellHeight * upem / cell;
   }
   const double avg = averageWidth(face);
-  const double emWidth = spec.width != 0 ? std::abs(spec.width) * upem / avg : emHeight;
+  const double emWidth = request.width != 0 ? std::abs(request.width) * upem / avg : emHeight;
   const FT_F26Dot6 w26 = std::max<FT_F26Dot6>(64, std::lround(emWidth * 64));
   const FT_F26Dot6 h26 = std::max<FT_F26Dot6>(64, std::lround(emHeight * 64));
   if (FT_Set_Char_Size(face, w26, h26, 72, 72) != 0)
@@ -154,8 +154,8 @@ FontStatus GlyphRasterizer::open(const FontSpec& spec, std::unique_ptr<GlyphRast
   // Like the platform's font mapper: bold and italic are synthesised when the
   // family has no such style. fontconfig says so (and then reports the asked
   // weight); the weight check covers configurations without that rule.
-  impl->emboldenSynthetically = match.syntheticBold || (spec.weight >= 600 && match.weight < 600);
-  impl->slantSynthetically = match.syntheticItalic || (spec.italic && !match.italic);
+  impl->emboldenSynthetically = match.syntheticBold || (request.weight >= 600 && match.weight < 600);
+  impl->slantSynthetically = match.syntheticItalic || (request.italic && !match.italic);
   m.syntheticBold = impl->emboldenSynthetically;
 
   out->reset(new GlyphRasterizer(std::move(impl)));

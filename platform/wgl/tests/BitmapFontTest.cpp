@@ -32,9 +32,9 @@ class BitmapFontTest : public OffscreenTest {
     reserved_ = reserve;
     base_ = glGenLists(static_cast<GLsizei>(reserve));
     ASSERT_NE(base_, 0u);
-    spec_.height = height;
-    spec_.width = width;
-    const FontStatus status = BitmapFont::build(spec_, 0, kGlyphs, base_, &metrics_);
+    request_.height = height;
+    request_.width = width;
+    const FontStatus status = BitmapFont::build(request_, 0, kGlyphs, base_, &metrics_);
     ASSERT_EQ(status, FontStatus::Ok) << fontStatusName(status);
   }
 
@@ -63,7 +63,7 @@ class BitmapFontTest : public OffscreenTest {
     return end - x;
   }
 
-  FontSpec spec_;
+  FontRequest request_;
   FontMetrics metrics_;
   GLuint base_ = 0;
   std::uint32_t reserved_ = 0;
@@ -88,7 +88,7 @@ TEST_P(GlyphDrawing, ListDrawsTheGlyphBitmapAtTheRasterPosition) {
   const auto px = pixels();
 
   std::unique_ptr<GlyphRasterizer> rasterizer;
-  ASSERT_EQ(GlyphRasterizer::open(spec_, &rasterizer), FontStatus::Ok);
+  ASSERT_EQ(GlyphRasterizer::open(request_, &rasterizer), FontStatus::Ok);
   GlyphBitmap glyph;
   rasterizer->render(c.code, &glyph);
   ASSERT_TRUE(glyph.hasGlyph);
@@ -143,7 +143,7 @@ TEST_F(BitmapFontTest, MeasuringPassAdvancesByTheSumOfTheGlyphAdvancesAndDrawsNo
   ASSERT_EQ(metrics_.advances.size(), kGlyphs);
 
   std::unique_ptr<GlyphRasterizer> rasterizer;
-  ASSERT_EQ(GlyphRasterizer::open(spec_, &rasterizer), FontStatus::Ok);
+  ASSERT_EQ(GlyphRasterizer::open(request_, &rasterizer), FontStatus::Ok);
   int expected = 0;
   int perList = 0;
   GlyphBitmap g;
@@ -196,10 +196,10 @@ TEST_F(BitmapFontTest, BuildsExactlyTheAskedCodes) {
 TEST_F(BitmapFontTest, RebuildAfterDeleteReplacesTheLists) {
   for (int height : {14, 21, 7, 21}) {
     const GLuint base = glGenLists(kGlyphs);
-    FontSpec spec;
-    spec.height = height;
-    spec.width = height * 2 / 3;
-    ASSERT_EQ(BitmapFont::build(spec, 0, kGlyphs, base), FontStatus::Ok);
+    FontRequest request;
+    request.height = height;
+    request.width = height * 2 / 3;
+    ASSERT_EQ(BitmapFont::build(request, 0, kGlyphs, base), FontStatus::Ok);
     EXPECT_TRUE(glIsList(base + 'A'));
     BitmapFont::deleteLists(base, kGlyphs);
     EXPECT_FALSE(glIsList(base + 'A'));
@@ -215,14 +215,14 @@ TEST_F(BitmapFontTest, DegenerateSizesStillGiveLists) {
 }
 
 TEST_F(BitmapFontTest, RejectsBadRangesAndNeedsAContext) {
-  FontSpec spec;
-  spec.height = 14;
-  EXPECT_EQ(BitmapFont::build(spec, 0, 0, 1), FontStatus::InvalidArgument);
-  EXPECT_EQ(BitmapFont::build(spec, 0, 10, 0), FontStatus::InvalidArgument);
-  EXPECT_EQ(BitmapFont::build(spec, 0x10FFFF, 2, 1), FontStatus::InvalidArgument);
-  EXPECT_EQ(BitmapFont::build(spec, 0, 16, 0xFFFFFFF8u), FontStatus::InvalidArgument);
+  FontRequest request;
+  request.height = 14;
+  EXPECT_EQ(BitmapFont::build(request, 0, 0, 1), FontStatus::InvalidArgument);
+  EXPECT_EQ(BitmapFont::build(request, 0, 10, 0), FontStatus::InvalidArgument);
+  EXPECT_EQ(BitmapFont::build(request, 0x10FFFF, 2, 1), FontStatus::InvalidArgument);
+  EXPECT_EQ(BitmapFont::build(request, 0, 16, 0xFFFFFFF8u), FontStatus::InvalidArgument);
   context_->doneCurrent();
-  EXPECT_EQ(BitmapFont::build(spec, 0, 16, 1), FontStatus::NoCurrentContext);
+  EXPECT_EQ(BitmapFont::build(request, 0, 16, 1), FontStatus::NoCurrentContext);
 }
 
 } // namespace

@@ -59,26 +59,26 @@ TEST(FontMatch, RejectsBadArguments) {
   EXPECT_EQ(FontCache::shared().match("Arial", 0, false, &match), FontStatus::InvalidArgument);
   EXPECT_EQ(FontCache::shared().match("Arial", 700, false, nullptr), FontStatus::InvalidArgument);
   std::unique_ptr<GlyphRasterizer> r;
-  FontSpec spec;
-  spec.height = 100000;
-  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
+  FontRequest request;
+  request.height = 100000;
+  EXPECT_EQ(GlyphRasterizer::open(request, &r), FontStatus::InvalidArgument);
   // The most negative sizes have no magnitude in int: still too big.
-  spec.height = INT32_MIN;
-  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
-  spec.height = 14;
-  spec.width = INT32_MIN;
-  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
-  spec = FontSpec{};
-  spec.faceName.clear();
-  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::InvalidArgument);
+  request.height = INT32_MIN;
+  EXPECT_EQ(GlyphRasterizer::open(request, &r), FontStatus::InvalidArgument);
+  request.height = 14;
+  request.width = INT32_MIN;
+  EXPECT_EQ(GlyphRasterizer::open(request, &r), FontStatus::InvalidArgument);
+  request = FontRequest{};
+  request.faceName.clear();
+  EXPECT_EQ(GlyphRasterizer::open(request, &r), FontStatus::InvalidArgument);
 }
 
 std::unique_ptr<GlyphRasterizer> openArial(int height, int width) {
-  FontSpec spec;
-  spec.height = height;
-  spec.width = width;
+  FontRequest request;
+  request.height = height;
+  request.width = width;
   std::unique_ptr<GlyphRasterizer> r;
-  EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::Ok);
+  EXPECT_EQ(GlyphRasterizer::open(request, &r), FontStatus::Ok);
   return r;
 }
 
@@ -180,12 +180,12 @@ TEST(GlyphRasterizer, BoldIsSynthesisedWhereTheFamilyHasNone) {
   EXPECT_TRUE(match.syntheticBold);
 
   auto inkOf = [&](int weight, bool* synthetic) {
-    FontSpec spec;
-    spec.faceName = kFace;
-    spec.height = 80;
-    spec.weight = weight;
+    FontRequest request;
+    request.faceName = kFace;
+    request.height = 80;
+    request.weight = weight;
     std::unique_ptr<GlyphRasterizer> r;
-    EXPECT_EQ(GlyphRasterizer::open(spec, &r), FontStatus::Ok);
+    EXPECT_EQ(GlyphRasterizer::open(request, &r), FontStatus::Ok);
     *synthetic = r->metrics().syntheticBold;
     GlyphBitmap g;
     r->render(U'H', &g);

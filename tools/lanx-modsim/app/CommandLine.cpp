@@ -22,7 +22,7 @@ const char* usageText() {
          "  --dac-rate BPS        DAC blocks consumed per second (0: as they come)\n"
          "  --reply-delay MS      hold every reply back (default 0)\n"
          "  --end-packet-delay MS end packet this long after the stop reply (default 10)\n"
-         "  --fault SPEC          a control command applied at start, e.g. gap=5@100,\n"
+         "  --fault RULE          a control command applied at start, e.g. gap=5@100,\n"
          "                        jump=300@1000, greeting=3000, type=7, silent, slow=500;\n"
          "                        may be repeated\n"
          "  --help                this text\n"

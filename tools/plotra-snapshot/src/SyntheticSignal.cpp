@@ -31,15 +31,15 @@ bool ToInt(const std::string& s, long min, long max, long* out) {
 
 }  // namespace
 
-bool ParseSignal(const std::string& text, SignalSpec* out, std::string* error) {
-  SignalSpec spec;
+bool ParseSignal(const std::string& text, SignalShape* out, std::string* error) {
+  SignalShape shape;
   const size_t colon = text.find(':');
   long channel = 0;
   if (colon == std::string::npos || !ToInt(text.substr(0, colon), 0, 32767, &channel)) {
     *error = "a signal starts with its channel index and a colon, e.g. 0:sine";
     return false;
   }
-  spec.channel = static_cast<int>(channel);
+  shape.channel = static_cast<int>(channel);
   std::stringstream rest(text.substr(colon + 1));
   std::string item;
   bool first = true;
@@ -50,7 +50,7 @@ bool ParseSignal(const std::string& text, SignalSpec* out, std::string* error) {
         *error = "unknown signal kind '" + item + "' (sine, square, noise)";
         return false;
       }
-      spec.kind = item;
+      shape.kind = item;
       continue;
     }
     const size_t eq = item.find('=');
@@ -60,22 +60,22 @@ bool ParseSignal(const std::string& text, SignalSpec* out, std::string* error) {
     long n = 0;
     if (key == "points") {
       ok = ToInt(value, 2, 100000, &n);
-      spec.points = static_cast<int>(n);
+      shape.points = static_cast<int>(n);
     } else if (key == "seed") {
       ok = ToInt(value, 0, 2147483647, &n);
-      spec.seed = static_cast<uint32_t>(n);
+      shape.seed = static_cast<uint32_t>(n);
     } else if (key == "amp") {
-      ok = ToDouble(value, &spec.amplitude);
+      ok = ToDouble(value, &shape.amplitude);
     } else if (key == "periods") {
-      ok = ToDouble(value, &spec.periods);
+      ok = ToDouble(value, &shape.periods);
     } else if (key == "zero") {
-      ok = ToDouble(value, &spec.zero);
+      ok = ToDouble(value, &shape.zero);
     } else if (key == "phase") {
-      ok = ToDouble(value, &spec.phase);
+      ok = ToDouble(value, &shape.phase);
     } else if (key == "drift") {
-      ok = ToDouble(value, &spec.drift);
+      ok = ToDouble(value, &shape.drift);
     } else if (key == "jitter") {
-      ok = ToDouble(value, &spec.jitter);
+      ok = ToDouble(value, &shape.jitter);
     }
     if (!ok) {
       *error = "bad signal parameter '" + item + "'";
@@ -86,7 +86,7 @@ bool ParseSignal(const std::string& text, SignalSpec* out, std::string* error) {
     *error = "a signal needs a kind after the colon";
     return false;
   }
-  *out = spec;
+  *out = shape;
   return true;
 }
 
@@ -94,20 +94,20 @@ void SyntheticSignal::Frame(int frame, int points, std::vector<double>* out) {
   out->assign(static_cast<size_t>(points > 0 ? points : 0), 0.0);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   const double kTwoPi = 6.283185307179586;
-  const double phase = spec_.phase + spec_.drift * frame;
+  const double phase = shape_.phase + shape_.drift * frame;
   for (int k = 0; k < points; ++k) {
     const double t = points > 1 ? static_cast<double>(k) / (points - 1) : 0.0;
-    const double cycle = t * spec_.periods + phase;
+    const double cycle = t * shape_.periods + phase;
     double v = 0.0;
-    if (spec_.kind == "sine") {
+    if (shape_.kind == "sine") {
       v = std::sin(kTwoPi * cycle);
-    } else if (spec_.kind == "square") {
+    } else if (shape_.kind == "square") {
       v = cycle - std::floor(cycle) < 0.5 ? 1.0 : -1.0;
     } else {
       v = unit(rng_);
     }
-    v *= spec_.amplitude;
-    if (spec_.jitter != 0.0 && spec_.kind != "noise") v += spec_.jitter * unit(rng_);
+    v *= shape_.amplitude;
+    if (shape_.jitter != 0.0 && shape_.kind != "noise") v += shape_.jitter * unit(rng_);
     (*out)[static_cast<size_t>(k)] = v;
   }
 }

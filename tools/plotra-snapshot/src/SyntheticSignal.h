@@ -8,7 +8,7 @@
 
 namespace snapshot {
 
-struct SignalSpec {
+struct SignalShape {
   int channel = 0;
   std::string kind = "sine";  // sine, square, noise
   int points = 0;             // 0: the control's NumPoints
@@ -21,17 +21,17 @@ struct SignalSpec {
   uint32_t seed = 1;
 };
 
-// "1:sine,amp=0.2,periods=3" -> spec; false with a message on bad input.
-bool ParseSignal(const std::string& text, SignalSpec* out, std::string* error);
+// "1:sine,amp=0.2,periods=3" -> shape; false with a message on bad input.
+bool ParseSignal(const std::string& text, SignalShape* out, std::string* error);
 
 class SyntheticSignal {
 public:
-  explicit SyntheticSignal(const SignalSpec& spec) : spec_(spec), rng_(spec.seed) {}
+  explicit SyntheticSignal(const SignalShape& shape) : shape_(shape), rng_(shape.seed) {}
   // Frame number `frame` of `points` values.
   void Frame(int frame, int points, std::vector<double>* out);
 
 private:
-  SignalSpec spec_;
+  SignalShape shape_;
   std::mt19937 rng_;
 };
 

@@ -46,7 +46,7 @@ struct Options {
   int width = 800;
   int height = 600;
   std::vector<Action> actions;
-  std::vector<snapshot::SignalSpec> signals;
+  std::vector<snapshot::SignalShape> signals;
   int frames = 1;
   std::string library;
   std::string output;
@@ -111,10 +111,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
       o->actions.push_back(call);
     } else if (a == "--signal") {
       const char* v = next("signal");
-      snapshot::SignalSpec spec;
+      snapshot::SignalShape shape;
       std::string error;
-      if (!v || !snapshot::ParseSignal(v, &spec, &error)) return Usage(v ? error : "--signal wants CH:KIND");
-      o->signals.push_back(spec);
+      if (!v || !snapshot::ParseSignal(v, &shape, &error)) return Usage(v ? error : "--signal wants CH:KIND");
+      o->signals.push_back(shape);
     } else if (a == "--frames") {
       const char* v = next("frames");
       char* end = nullptr;

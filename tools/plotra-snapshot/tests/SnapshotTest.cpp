@@ -52,7 +52,7 @@ TEST(ParseValue, WordsBecomeTheVariantsOfTheirLook) {
 }
 
 TEST(ParseSignal, ReadsKindAndParametersAndRefusesNonsense) {
-  SignalSpec s;
+  SignalShape s;
   std::string error;
   ASSERT_TRUE(ParseSignal("2:square,amp=0.1,periods=4,zero=0.4,points=500,seed=9", &s, &error)) << error;
   EXPECT_EQ(s.channel, 2);
@@ -68,7 +68,7 @@ TEST(ParseSignal, ReadsKindAndParametersAndRefusesNonsense) {
 }
 
 TEST(SyntheticSignal, FramesFollowTheirFormulas) {
-  SignalSpec s;
+  SignalShape s;
   s.kind = "sine";
   s.amplitude = 0.2;
   s.periods = 1;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "wgl/FontSpec.h"
+#include "wgl/FontRequest.h"
 #include "wgl/FontStatus.h"
 
 namespace wgl {
@@ -17,7 +17,7 @@ class BitmapFont {
   // the glyph's advance. The caller reserved the names with glGenLists, and a
   // GL context must be current. Codes without a glyph get an empty bitmap
   // that still advances. On failure no list has been touched.
-  static FontStatus build(const FontSpec& spec, std::uint32_t first, std::uint32_t count,
+  static FontStatus build(const FontRequest& request, std::uint32_t first, std::uint32_t count,
                           std::uint32_t listBase, FontMetrics* metrics = nullptr);
 
   // Deletes lists made by build (plain glDeleteLists); a context must be current.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "wgl/FontSpec.h"
+#include "wgl/FontRequest.h"
 #include "wgl/FontStatus.h"
 
 namespace wgl {
@@ -21,11 +21,11 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> bits;
 };
 
-// A face matched and sized for one FontSpec, rendering glyphs one by one.
+// A face matched and sized for one FontRequest, rendering glyphs one by one.
 // Several may be open on one face; each render takes the face's lock.
 class GlyphRasterizer {
  public:
-  static FontStatus open(const FontSpec& spec, std::unique_ptr<GlyphRasterizer>* out);
+  static FontStatus open(const FontRequest& request, std::unique_ptr<GlyphRasterizer>* out);
 
   ~GlyphRasterizer();
   GlyphRasterizer(const GlyphRasterizer&) = delete;

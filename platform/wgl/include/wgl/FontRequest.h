@@ -6,7 +6,7 @@
 namespace wgl {
 
 // What the control asks of a font, in the terms of the platform's font creation.
-struct FontSpec {
+struct FontRequest {
   std::string faceName = "Arial";
   // Pixels. Positive: the cell height (ascent + descent) the glyphs fill;
   // negative: the em height; zero: the default of 16 pixels cell height.
