@@ -81,22 +81,7 @@ void SessionChannel::OnConnected(int status) {
     return;
   }
   lengthFill_ = 0;
-  reading_ = true;
-  uv_read_start(
-      reinterpret_cast<uv_stream_t*>(&handles_->tcp),
-      [](uv_handle_t* handle, size_t, uv_buf_t* buf) {
-        Handles* hh = Of(handle->data);
-        if (hh->owner != nullptr) {
-          hh->owner->Alloc(buf);
-        } else {
-          buf->base = nullptr;
-          buf->len = 0;
-        }
-      },
-      [](uv_stream_t* stream, ssize_t n, const uv_buf_t*) {
-        Handles* hh = Of(stream->data);
-        if (hh->owner != nullptr && !hh->closing) hh->owner->OnRead(n);
-      });
+  ResumeReading();
   SetState(ChannelState::GreetingLength);
 }
 
@@ -245,6 +230,11 @@ void SessionChannel::StartReading(int blocks) {
   SetBlocksPerRead(blocks);
   fill_ = 0;
   if (reading_) return;
+  ResumeReading();
+}
+
+// Reads go to this channel for as long as it owns the handles.
+void SessionChannel::ResumeReading() {
   reading_ = true;
   uv_read_start(
       reinterpret_cast<uv_stream_t*>(&handles_->tcp),

@@ -74,6 +74,7 @@ class SessionChannel {
   void GreetingDone();
   void DeliverUnits();
   void Alloc(uv_buf_t* buf);
+  void ResumeReading();
   static void FreeIfDone(Handles* h);
 
   ChannelListener& listener_;
