@@ -11,7 +11,6 @@
 #include <plotra/PlotraWidget.h>
 #endif
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,21 +23,13 @@
 #include "panel/DisplayControlFactory.h"
 #include "panel/PanelColourScheme.h"
 #include "panel/PanelIds.h"
+#include "panel/ProgramDirectory.h"
 #include "panel/PanelTexts.h"
 #include "ui_qt/QtDialogView.h"
 #include "ui_qt/QtModelView.h"
 #include "ui_qt/QtUiBackend.h"
 
 namespace {
-
-std::string ProgramDirectory() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0)
-    return "./";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
-}
 
 // VELMORA_SCREENSHOT=file.png[:ms] saves the main window once, ms after it
 // appears (default 2000), then closes it through its close box: for
@@ -109,7 +100,7 @@ int main(int argc, char** argv) {
   velmora::PanelEnvironment env;
   for (int i = 1; i < argc; ++i)
     env.arguments.emplace_back(argv[i]);
-  env.programDirectory = ProgramDirectory();
+  env.programDirectory = velmora::ProgramDirectory();
   DisplayHost display;
   display.libraryPath = velmora::DefaultDisplayLibraryPath(env.programDirectory);
 

@@ -2,7 +2,6 @@
 #include "panel/CKxOscillographDlg.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,25 +10,12 @@
 #include "kxadc/kxadc.h"
 #include "acquisition/ScopeConstants.h"
 #include "panel/PanelIds.h"
+#include "panel/ProgramDirectory.h"
 #include "ui/DialogUnits.h"
 #include "ui/UiBackend.h"
 #include "ui/WindowMessages.h"
 
 namespace velmora {
-
-namespace {
-
-std::string ProgramDirectory() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0)
-    return "./";
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-} // namespace
 
 CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironment env)
     : display_(&display), env_(std::move(env)),
