@@ -117,7 +117,7 @@ void CKxOscillographDlg::OnChannelButton(int ch) {
 
 void CKxOscillographDlg::OnInvert(int ch) {
   conditioning_.ChangeInversion(ch, Button(Column(ch).invert)->GetState() != 0);
-  if (ch == TriggerChannel(settings_))
+  if (ch == TriggerSourceChannel(settings_))
     sweep_.PlaceLevelMarker();
 }
 
@@ -243,7 +243,7 @@ void CKxOscillographDlg::OnTriggerSource() {
   if (index < 0)
     return;
   settings_.triggerSource = index;
-  display_->put_ClrSynchLevel(display_->GetChannelColor(TriggerChannel(settings_)));
+  display_->put_ClrSynchLevel(display_->GetChannelColor(TriggerSourceChannel(settings_)));
   sweep_.PlaceLevelMarker();
   captions_.TriggerCaption();
   display_->Refresh();

@@ -49,11 +49,6 @@ struct ScopeSettings {
   bool operator!=(const ScopeSettings& o) const { return !(*this == o); }
 };
 
-// The trigger source as a channel index (1 or 2).
-inline int TriggerChannel(const ScopeSettings& s) {
-  return s.triggerSource == 1 ? kChannel2 : kChannel1;
-}
-
 // The trigger source's channel (1 or 2), or -1 when the stored source is no
 // channel: what markers, captions and the soft trigger go by.
 inline int TriggerSourceChannel(const ScopeSettings& s) {
