@@ -43,11 +43,6 @@ class RecordingPlotra final : public plotra::_DPlotra {
   std::map<std::string, double> numbers;  // every numeric property by name
   OleString fontName = L"Arial";
 
-  double Num(const std::string& name) const {
-    auto it = numbers.find(name);
-    return it == numbers.end() ? 0.0 : it->second;
-  }
-
   // IUnknown / IDispatch: not used through dispatch in these tests.
   com::HRESULT QueryInterface(const com::IID&, void** out) override {
     if (out) *out = nullptr;
