@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DisplayPlaceholder.h"
+#include "extensions/CProgramExtensions.h"
 #include "panel/CAboutDlg.h"
 #include "panel/CKxOscillographApp.h"
 #include "panel/DisplayControlFactory.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     env.arguments.emplace_back(argv[i]);
   env.programDirectory = velmora::ProgramDirectory();
+  velmora::CProgramExtensions extensions;
+  env.extensions = &extensions;
   DisplayHost display;
   display.libraryPath = velmora::DefaultDisplayLibraryPath(env.programDirectory);
 
