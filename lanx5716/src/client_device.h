@@ -45,6 +45,8 @@ struct ClientDevice {
   uint32_t replyStamp[6] = {};         // block lock: 4 stamp words, serial word, spare
   RequestSlot slot;                    // request lock
   bool slotSubmitted = false;          // request lock: not yet taken by the loop
+  uint32_t lastSequence = 0;           // request lock: of the last request built
+  uint32_t pendingSequence = 0;        // request lock: the answer awaited carries it
   std::atomic<uint32_t> completionCounter{0};
   std::atomic<int> pendingType{0};
   std::deque<CommandReply> replyQueue; // queue lock

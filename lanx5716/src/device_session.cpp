@@ -61,6 +61,7 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
   const uint8_t type = m.Type();
   currentType_ = type;
   currentKey_ = key;
+  currentSequence_ = m.Sequence();
   if (type == REQ_OPEN) {
     if (linkState_ != LANX_LINK_CLOSED || !link_) {
       CompleteCurrent(LANX_ERR_FAILED);
@@ -113,7 +114,7 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
   if (!IsModuleRequest(type)) {
     currentType_ = 0;
     currentKey_ = 0;
-    operation = 0;
+    currentSequence_ = 0;
     ScheduleNextPick();
     return;
   }
@@ -159,23 +160,23 @@ void DeviceSession::ForgetKey(uint32_t key) {
 
 void DeviceSession::CompleteCurrent(int result) {
   AnswerCurrent(result);
-  operation = 0;
   ScheduleNextPick();
 }
 
 void DeviceSession::AnswerCurrent(int result) {
   const uint8_t type = currentType_;
   if ((type >= REQ_OPEN && type <= REQ_STOP) || type == REQ_SEND_COMMAND) {
-    server_.SendToKey(currentKey_, MakeCompletion(type, index_, result));
+    server_.SendToKey(currentKey_, MakeCompletion(type, index_, result, currentSequence_));
   } else if (type >= REQ_GET_INPUTS && type <= REQ_SET_OUTPUT_ENABLE) {
     const bool ok = result == 0;
     server_.SendToKey(currentKey_,
                       MakeIoCompletion(type, index_, result, ok ? info.U32(blk::kOutputEnable) : 0,
                                        ok ? info.U32(blk::kDigitalInputs) : 0,
-                                       ok ? info.U32(blk::kDigitalOutputs) : 0));
+                                       ok ? info.U32(blk::kDigitalOutputs) : 0, currentSequence_));
   }
   currentType_ = 0;
   currentKey_ = 0;
+  currentSequence_ = 0;
 }
 
 void DeviceSession::SetLinkState(int state) {
@@ -189,8 +190,8 @@ void DeviceSession::BroadcastInfo() {
   server_.Broadcast(MakeInfo(index_, info, stampWords, serialWord));
 }
 
-void DeviceSession::SendReplyToRequester(const uint8_t reply[kCommandSize]) {
-  server_.SendToKey(commandRequester, MakeReply(index_, reply));
+void DeviceSession::SendReplyToRequester(const uint8_t reply[kCommandSize], uint32_t sequence) {
+  server_.SendToKey(commandRequester, MakeReply(index_, reply, sequence));
 }
 
 void DeviceSession::ScheduleNextPick() {
@@ -218,12 +219,12 @@ void DeviceSession::FailCurrentAndQueued(int currentResult) {
     queue_.pop_front();
     currentType_ = entry.message.Type();
     currentKey_ = entry.key;
+    currentSequence_ = entry.message.Sequence();
     CompleteCurrent(LANX_ERR_FAILED);
   }
 }
 
 void DeviceSession::LinkTornDown(int failResult) {
-  operation = 0;
   lockCount_ = 0;
   lockHolder_ = 0;
   commandRequester = 0;

@@ -270,8 +270,9 @@ void IpcClient::OnCompletion(ClientDevice& d, const Message& m) {
   const int result = static_cast<int>(ReadU32(p));
   std::lock_guard<std::mutex> lock(d.requestLock);
   RequestSlot& s = d.slot;
-  if (s.op == nullptr || d.pendingType.load() != type || d.completionCounter.load() != s.counterSnapshot) {
-    return;  // not the request that is waiting
+  if (s.op == nullptr || d.pendingType.load() != type || m.Sequence() != d.pendingSequence ||
+      d.completionCounter.load() != s.counterSnapshot) {
+    return;  // not the request that is waiting (a late answer to one that gave up)
   }
   DeviceInfoBlock* block = s.block;
   switch (type) {
@@ -323,8 +324,11 @@ void IpcClient::OnReply(ClientDevice& d, const Message& m) {
   RequestSlot& s = d.slot;
   const bool pending = s.op != nullptr && d.completionCounter.load() == s.counterSnapshot;
   const int type = pending ? d.pendingType.load() : 0;
-  if (type == REQ_USER_COMMAND || type == REQ_AUX_COMMAND) {
+  const uint32_t sequence = m.Sequence();
+  if ((type == REQ_USER_COMMAND || type == REQ_AUX_COMMAND) && sequence == d.pendingSequence) {
     if (s.buffer != nullptr) std::memcpy(s.buffer, m.Payload(), kCommandSize);
+  } else if (sequence != 0) {
+    return;  // the answer of a round trip whose call has given up
   } else {
     CommandReply copy;
     std::memcpy(copy.data(), m.Payload(), kCommandSize);

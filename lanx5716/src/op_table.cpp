@@ -210,12 +210,12 @@ int Command(ClientDevice& dev, RequestSlot& slot) {
 // --- loop-side request builders ---
 
 bool BuildHeaderOnly(uint8_t type, uint32_t device, Message& out) {
-  out = Message::Make(type, kClassRequest, device, 0);
+  out = MakeRequest(type, device, 0);
   return true;
 }
 
 bool BuildOpen(RequestSlot& s, uint32_t device, Message& out) {
-  out = Message::Make(REQ_OPEN, kClassRequest, device, 24);
+  out = MakeRequest(REQ_OPEN, device, 24);
   std::memcpy(out.Payload(), s.address.bytes, 16);
   WriteU32(out.Payload() + 16, static_cast<uint32_t>(s.connectTimeoutMs));
   WriteU32(out.Payload() + 20, static_cast<uint32_t>(s.timeoutMs));
@@ -230,7 +230,7 @@ bool BuildEmpty(RequestSlot&, uint32_t device, Message& out) {
 template <uint8_t Type>
 bool BuildWholeBlock(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr) return false;  // the caller has given up
-  out = Message::Make(Type, kClassRequest, device, kBlockSize);
+  out = MakeRequest(Type, device, kBlockSize);
   DeviceInfoBlock copy = *s.block;
   copy.ClearProcessLocal();  // addresses of this process stay here
   std::memcpy(out.Payload(), copy.bytes, kBlockSize);
@@ -240,7 +240,7 @@ bool BuildWholeBlock(RequestSlot& s, uint32_t device, Message& out) {
 template <uint8_t Type>
 bool BuildDirection(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr) return false;
-  out = Message::Make(Type, kClassRequest, device, 4);
+  out = MakeRequest(Type, device, 4);
   WriteU32(out.Payload(), s.block->U16(blk::kDirection) != 0 ? 1u : 0u);
   return true;
 }
@@ -248,14 +248,14 @@ bool BuildDirection(RequestSlot& s, uint32_t device, Message& out) {
 template <uint8_t Type, size_t Offset>
 bool BuildBlockWord(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr) return false;
-  out = Message::Make(Type, kClassRequest, device, 4);
+  out = MakeRequest(Type, device, 4);
   WriteU32(out.Payload(), s.block->U32(Offset));
   return true;
 }
 
 bool BuildSend(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr || s.buffer == nullptr) return false;
-  out = Message::Make(REQ_SEND_COMMAND, kClassRequest, device, kCommandSize);
+  out = MakeRequest(REQ_SEND_COMMAND, device, kCommandSize);
   std::memcpy(out.Payload(), s.buffer, kCommandSize);
   s.block->SetU32(blk::kBufferSize, kCommandSize);
   return true;
@@ -265,7 +265,7 @@ bool BuildNothing(RequestSlot&, uint32_t, Message&) { return false; }
 
 bool BuildCommand(RequestSlot& s, uint32_t device, Message& out) {
   if (s.buffer == nullptr) return false;
-  out = Message::Make(s.userCommand ? REQ_USER_COMMAND : REQ_AUX_COMMAND, kClassRequest, device, kCommandSize);
+  out = MakeRequest(s.userCommand ? REQ_USER_COMMAND : REQ_AUX_COMMAND, device, kCommandSize);
   std::memcpy(out.Payload(), s.buffer, kCommandSize);
   return true;
 }

@@ -249,6 +249,78 @@ TEST_F(LoopbackTest, SilentModuleEndsAPassthroughByItsOperationTimer) {
   EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, info.p()), 0);
 }
 
+// --- replies that reach their own request ---
+
+// Waits until a peer process in this test's namespace is attached and has
+// opened the device through this process, the owner.
+void AttachPeer(testing::PeerProcess& peer) {
+  ASSERT_TRUE(peer.Running());
+  ASSERT_TRUE(WaitFor([&] { return peer.Call("ready 3") == "0"; }, 5000));
+  ASSERT_EQ(peer.Call("open 3"), "0");
+}
+
+// Replies lost while the module was silent do not block the session: each
+// operation ends by its own timer, and once the module answers again the
+// very first call is served (a digital-output write first, which must not
+// take a lost reply's place, then a status poll).
+TEST_F(LoopbackTest, ModuleSilentThenAnsweringServesTheFirstCallAfterIt) {
+  ASSERT_EQ(Open(1000), 0);  // operation timers of 1000 ms; keep-alive every 2000 ms
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  AttachPeer(peer);
+  sim.setSilent(true);
+  const auto silent = Clock::now();
+  Block b;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, b.p()), LANX_ERR_TIMEOUT);  // answered by the owner's timer
+  EXPECT_LT(MsSince(silent), 2500);
+  // Answered by the owner's timer too: a failed digital-output answer holds zeros.
+  EXPECT_EQ(peer.Call("setout 3 9 3000"), std::to_string(LANX_ERR_TIMEOUT) + " 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(0, 3000 - MsSince(silent))));
+  sim.setSilent(false);
+  EXPECT_EQ(peer.Call("setout 3 5 3000"), "0 5");
+  EXPECT_EQ(sim.moduleState().digitalOutputs, 5u);
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, b.p()), 0);
+  EXPECT_EQ(b.b.U32(blk::kDigitalOutputs), 5u);
+}
+
+// A raw command's reply that comes after its operation timer is consumed by
+// the owner; another process's status poll gets its own reply, the channel
+// mask stays and the stream still starts.
+TEST_F(LoopbackTest, LateReplyIsConsumedNotTakenByAnotherProcesssRequest) {
+  ASSERT_EQ(Open(800), 0);
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  AttachPeer(peer);
+  const std::string before = peer.Call("getinfofields 3 2000");
+  ASSERT_EQ(before, "0 240 2 3");  // both channels of the module
+  sim.setReplyDelay(1600);  // beyond the session's 800 ms
+  uint8_t command[512] = {};
+  WriteU32(command, 0x305);  // read the UART: a reply of another shape
+  WriteU32(command + 4, 16);
+  Block b;
+  b.SetBuffer(command, sizeof command);
+  EXPECT_EQ(LanxProcessCommand_5716(kDev, 200, b.p()), LANX_ERR_TIMEOUT);
+  sim.setReplyDelay(0);
+  EXPECT_EQ(peer.Call("getinfofields 3 3000"), before);
+  ASSERT_TRUE(sim.waitUntil([](const modsim::SimulatorStats& s) { return s.repliesSent >= s.commandsReceived; }, 3000));
+  EXPECT_EQ(peer.Call("getinfofields 3 3000"), before);
+  EXPECT_EQ(Data().b.U32(blk::kAdcChannelMask), 3u);
+  sim.setPacketLimit(10);
+  EXPECT_EQ(peer.Call("start 3"), "0");
+  EXPECT_EQ(Stop(false), 0);
+}
+
+// A call that gave up leaves its answer late on the pipe; the next call of
+// the same kind gets its own answer, not that one.
+TEST_F(LoopbackTest, LateAnswerOnThePipeNeverCompletesTheNextCall) {
+  ASSERT_EQ(Open(2500), 0);
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  AttachPeer(peer);
+  sim.setReplyDelay(1700);  // the owner answers at 1.7 s; the caller gives up at 1.1 s
+  EXPECT_EQ(peer.Call("setout 3 1 100"), std::to_string(LANX_ERR_TIMEOUT) + " 1");
+  sim.setReplyDelay(0);
+  EXPECT_EQ(peer.Call("setout 3 2 3000"), "0 2");
+  EXPECT_EQ(sim.moduleState().digitalOutputs, 2u);
+}
+
 // A raw client on the owner's pipe: reads frames until one of the given
 // type and device arrives (bounded).
 struct PipePeer {
@@ -303,7 +375,7 @@ struct PipePeer {
 };
 
 Message PeerOpen(uint32_t device, int port, uint32_t connectTimeoutMs, uint32_t timeoutMs) {
-  Message m = Message::Make(REQ_OPEN, kClassRequest, device, 24);
+  Message m = MakeRequest(REQ_OPEN, device, 24);
   const uint8_t ip[4] = {127, 0, 0, 1};
   std::memcpy(m.Payload(), WireAddress::FromIpv4(ip, static_cast<uint16_t>(port)).bytes, 16);
   WriteU32(m.Payload() + 16, connectTimeoutMs);
@@ -332,7 +404,7 @@ TEST_F(LoopbackTest, ZeroTimeOutsInAPeersOpenAreTakenAsTheDefault) {
   const uint64_t before = second.stats().commandsReceived;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LE(second.stats().commandsReceived - before, 2u);
-  Message close = Message::Make(REQ_CLOSE, kClassRequest, 6, 0);
+  Message close = MakeRequest(REQ_CLOSE, 6, 0);
   peer.Send(close);
   EXPECT_EQ(peer.Await(REQ_CLOSE, 6, 5000), 0);
 }

@@ -356,7 +356,7 @@ TEST(PipeFraming, OwnerClosesAClientThatSendsABadLength) {
   PeerProcess o(ns, "instant");
   ASSERT_EQ(o.Call(kOpen0), "0");
   const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
-  for (uint16_t bad : {uint16_t{4}, uint16_t{7}, uint16_t{2057}, uint16_t{3000}}) {
+  for (uint16_t bad : {uint16_t{4}, uint16_t{7}, uint16_t{2061}, uint16_t{3000}}) {
     const int fd = ConnectUnix(names.pipePath);
     ASSERT_GE(fd, 0);
     std::vector<uint8_t> frame(8, 0);

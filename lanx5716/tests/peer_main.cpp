@@ -51,6 +51,21 @@ std::string Run(const std::vector<std::string>& w) {
     return std::to_string(r) + " " + std::string(text, strnlen(text, 16)) + " " + std::to_string(port);
   }
   if (c == "getinfo") return std::to_string(LanxGetInfo_5716(dev, Arg(w, 2, 2000), block.data()));
+  if (c == "getinfofields") {  // result adcWordsPerPacket adcActiveCount adcChannelMask
+    const int r = LanxGetInfo_5716(dev, Arg(w, 2, 2000), block.data());
+    uint32_t mask;
+    std::memcpy(&mask, block.data() + 12, 4);
+    return std::to_string(r) + " " + std::to_string(block[1124] | (block[1125] << 8)) + " " +
+           std::to_string(block[24] | (block[25] << 8)) + " " + std::to_string(mask);
+  }
+  if (c == "setout") {  // setout dev value timeout: result and the outputs the answer holds
+    const uint32_t value = static_cast<uint32_t>(Arg(w, 2, 0));
+    std::memcpy(block.data() + 1104, &value, 4);
+    const int r = LanxSetDigOutput_5716(dev, Arg(w, 3, 2000), block.data());
+    uint32_t outputs;
+    std::memcpy(&outputs, block.data() + 1104, 4);
+    return std::to_string(r) + " " + std::to_string(outputs);
+  }
   if (c == "getdata") {
     const int r = LanxGetData_5716(dev, 0, block.data());
     // Result, adcChannelCount, changeCounter.
