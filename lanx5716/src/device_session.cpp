@@ -83,17 +83,15 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
     server_.SessionOpened();
     return;
   }
+  if (type == REQ_CLOSE) {
+    ServeClose();
+    return;
+  }
   if (linkState_ != LANX_LINK_OPEN) {
     CompleteCurrent(LANX_ERR_FAILED);
     return;
   }
   switch (type) {
-    case REQ_CLOSE:
-      address = WireAddress{};
-      wasOpen = false;
-      connectTimeoutMs = timeoutMs = 0;
-      link_->TearDown();  // answered when the link is closed
-      return;
     case REQ_PUT_DATA: {
       DeviceInfoBlock caller;
       std::memcpy(caller.bytes, m.Payload(), kBlockSize);
@@ -124,6 +122,29 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
     return;
   }
   link_->Serve(type, m);
+}
+
+// A close ends the session whatever its link: a lost link stops its
+// reconnection (it would otherwise go on for ever, and every later open be
+// refused), a link being set up again is torn down.
+void DeviceSession::ServeClose() {
+  const int state = linkState_;
+  if (state != LANX_LINK_OPEN && state != LANX_LINK_LOST && state != LANX_LINK_CONNECTING &&
+      state != LANX_LINK_INITIALISING) {
+    CompleteCurrent(LANX_ERR_FAILED);  // nothing is open
+    return;
+  }
+  address = WireAddress{};
+  wasOpen = false;
+  connectTimeoutMs = timeoutMs = 0;
+  if (state == LANX_LINK_LOST) {
+    link_->StopReconnect();
+    SetLinkState(LANX_LINK_CLOSED);
+    CompleteCurrent(0);
+    server_.SessionClosed();
+    return;
+  }
+  link_->TearDown();  // answered when the link is closed
 }
 
 void DeviceSession::ServeLock(bool lock) {

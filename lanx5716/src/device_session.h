@@ -77,6 +77,7 @@ class DeviceSession {
     Message message;
   };
   void ServeLock(bool lock);
+  void ServeClose();
   void FailCurrentAndQueued(int currentResult);
   void PickNext();
 

@@ -217,21 +217,26 @@ TEST_F(LoopbackTest, DroppedLinkIsLostFailsThePendingRequestAndReconnects) {
   EXPECT_EQ(b.b.U16(blk::kAdcRunning), 0);
 }
 
-TEST_F(LoopbackTest, CloseWhileLostIsRefusedAndTheOwnerKeepsTrying) {
+// A close while the link is lost ends the session: no more reconnection
+// attempts, and a later open against the module, back again, connects.
+TEST_F(LoopbackTest, CloseWhileLostEndsTheSessionAndALaterOpenConnects) {
   ASSERT_EQ(Open(1500), 0);
-  // Every reconnection attempt meets a greeting that is too long.
-  sim.setGreetingLength(3000, modsim::channelBit(modsim::Channel::Command));
-  sim.dropConnections();
+  const uint16_t port = sim.basePort();
+  sim.stop();  // the module goes away
   ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_LOST; }, 5000));
-  EXPECT_EQ(LanxClose_5716(kDev, 1000), LANX_ERR_FAILED);
+  EXPECT_EQ(LanxClose_5716(kDev, 1000), 0);
   EXPECT_EQ(Driver::Get().Device(kDev)->openCount.load(), 0);
-  const uint32_t accepted = sim.stats().accepted[0];
-  EXPECT_TRUE(sim.waitUntil([&](const modsim::SimulatorStats& s) { return s.accepted[0] >= accepted + 2; }, 5000));
-  EXPECT_NE(LanxGetReady_5716(kDev), LANX_LINK_OPEN);  // lost, or initialising again
-  sim.setGreetingLength(16);
-  ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_OPEN; }, 5000));
-  ASSERT_EQ(Open(), 0);  // open again in this process, then close for real
-  EXPECT_EQ(LanxClose_5716(kDev, 2000), 0);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+  modsim::SimulatorConfig c;
+  c.basePort = port;
+  ASSERT_EQ(sim.start(c), modsim::SimStatus::Ok);
+  // Three reconnect delays pass without an attempt.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * GetLinkTimings().reconnectDelayMs));
+  EXPECT_EQ(sim.stats().accepted[0], 0u);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+  ASSERT_TRUE(RoleEnded());
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_OPEN);
 }
 
 TEST_F(LoopbackTest, SilentModuleEndsAPassthroughByItsOperationTimer) {
