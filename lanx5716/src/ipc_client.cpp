@@ -206,6 +206,7 @@ void IpcClient::Dispatch(Message&& m) {
   if (m.Type() == NOTE_SNAPSHOT_END) {
     if (state_ == kAwaitingSnapshot) {
       state_ = kAttached;
+      attachments_.fetch_add(1);
       if (!initDoneSet_) {
         initDoneSet_ = true;
         driver_.InitDone().Set();

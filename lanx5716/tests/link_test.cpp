@@ -356,6 +356,11 @@ struct PipePeer {
     }
     return false;
   }
+  // True once the owner has closed the connection, without reading anything.
+  bool HungUpByOwner(int timeoutMs) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+  }
   // The i32 result of the completion, or -1 if none came in time.
   int64_t Await(uint8_t type, uint32_t device, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -708,12 +713,17 @@ TEST_F(LoopbackTest, DacBlocksArePacedOutInOrderFromTheRing) {
 // --- two processes ---
 
 TEST_F(StreamFixture, OwnerLetsGoOfAPipeClientThatStopsReading) {
-  PipePeer idle(Driver::Get().Names().pipePath);  // never reads while the stream runs
+  PipePeer idle(Driver::Get().Names().pipePath);  // never reads
   ASSERT_GE(idle.fd, 0);
-  // 400000 progress notes of 24 bytes: well above what the owner keeps for one client.
-  StreamPackets(400000, 800000);
-  EXPECT_TRUE(idle.ClosedByOwner(5000));
-  EXPECT_EQ(Stop(false), 0);
+  // Progress notes are coalesced and cannot fill its pipe; information
+  // blocks of 2080 bytes can: 400 of them are far more than the pipe holds.
+  for (int i = 0; i < 400; ++i) {
+    Block b;
+    ASSERT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
+  }
+  EXPECT_TRUE(idle.HungUpByOwner(8000));  // once a write to it has stalled for 3 s
+  Block b;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
 }
 
 struct DacBacklogFixture : LoopbackTest {
@@ -784,6 +794,89 @@ TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
   }
   EXPECT_EQ(peer.Call("ringhash 3 0 " + std::to_string(n * kWords)), std::to_string(hash));
   EXPECT_EQ(peer.Call("close 3"), "0");
+  EXPECT_EQ(Stop(false), 0);
+}
+
+// Three attached processes follow a fast stream (one packet per read, so a
+// progress note per packet at the owner): none is let go, and each has
+// exactly the module's samples in its own mapping.
+TEST_F(StreamFixture, AttachedProcessesFollowAFastStreamWithoutBeingDropped) {
+  const char* ns = std::getenv("LANX5716_NAMESPACE");
+  testing::PeerProcess a(ns, "tcp"), b(ns, "tcp"), c(ns, "tcp");
+  testing::PeerProcess* peers[] = {&a, &b, &c};
+  for (testing::PeerProcess* p : peers) {
+    AttachPeer(*p);
+    ASSERT_EQ(p->Call("mapadc 3"), "0");
+  }
+  const uint64_t n = 200000;  // 48 M samples: 4.8 MB of progress notes per process, were they not coalesced
+  sim.setPacketRate(0);  // as fast as the owner takes them
+  sim.setPacketLimit(n);
+  ASSERT_EQ(Start(false), 0);
+  // Served while the stream runs.
+  for (testing::PeerProcess* p : peers) EXPECT_EQ(p->Call("getinfo 3 3000"), "0");
+  const uint32_t w = static_cast<uint32_t>((n * kWords) % kRing);
+  const std::string last = std::to_string(w) + " " + std::to_string(2 * n);
+  uint64_t hash = 1469598103934665603ull;  // the last ring-full, as the module sent it
+  for (uint32_t p = 0; p < kRing; ++p) {
+    const uint64_t sample = p < w ? n * kWords - w + p : n * kWords - w - kRing + p;
+    hash = (hash ^ static_cast<uint16_t>(Expected(sample))) * 1099511628211ull;
+  }
+  for (testing::PeerProcess* p : peers) {
+    ASSERT_TRUE(WaitFor([&] { return p->Call("adcpos 3") == last; }, 30000)) << p->Call("adcpos 3");
+    EXPECT_EQ(p->Call("attachments"), "1");  // never let go
+    EXPECT_EQ(p->Call("ringhash 3 0 " + std::to_string(kRing)), std::to_string(hash));
+  }
+  EXPECT_EQ(Stop(false), 0);
+}
+
+// A client that reads slowly (a process busy elsewhere, or descheduled) is
+// not let go while a long stream runs: the owner keeps one progress note for
+// it, the newest, instead of one per packet, and the last it reads tells the
+// final position.
+TEST_F(StreamFixture, SlowReaderKeepsOnlyTheNewestProgressNote) {
+  PipePeer slow(Driver::Get().Names().pipePath);
+  ASSERT_GE(slow.fd, 0);
+  const uint64_t n = 400000;  // 9.6 MB of notes at one per packet
+  sim.setPacketLimit(n);
+  ASSERT_EQ(Start(false), 0);
+  size_t received = 0;
+  bool closed = false;
+  auto readSome = [&](size_t most) {
+    uint8_t buf[65536];
+    const ssize_t got = recv(slow.fd, buf, std::min(most, sizeof buf), MSG_DONTWAIT);
+    if (got == 0) closed = true;
+    if (got > 0) {
+      slow.pending.insert(slow.pending.end(), buf, buf + got);
+      received += static_cast<size_t>(got);
+    }
+    return got > 0;
+  };
+  for (int i = 0; i < 300 && !closed && PacketCounter() != 2 * n; ++i) {
+    readSome(16384);  // 16 KiB every 200 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(PacketCounter(), 2 * n);
+  for (int idle = 0; idle < 20 && !closed;) {  // drain until 200 ms bring nothing
+    if (readSome(65536)) {
+      idle = 0;
+    } else {
+      ++idle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_LT(received, n * 24 / 4);  // far fewer notes than packets
+  uint64_t lastCounter = 0;
+  for (size_t at = 0; at + kHeaderSize <= slow.pending.size();) {
+    const size_t len = ReadU16(slow.pending.data() + at);
+    ASSERT_GE(len, kHeaderSize);
+    if (at + len > slow.pending.size()) break;
+    if (slow.pending[at + 2] == NOTE_ADC_PROGRESS && ReadU32(slow.pending.data() + at + 4) == kDev) {
+      lastCounter = ReadU64(slow.pending.data() + at + 16);
+    }
+    at += len;
+  }
+  EXPECT_EQ(lastCounter, 2 * n);
   EXPECT_EQ(Stop(false), 0);
 }
 

@@ -2,6 +2,8 @@
 // reads from stdin, one per line, printing "= <result>" for each, and
 // "& <id> <result>" when a command started with "async <id> ..." ends.
 // LANX_TEST_LINK=instant makes its owner role use the test link.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,18 @@ std::string Run(const std::vector<std::string>& w) {
     return std::to_string(r) + " " + std::to_string(block[1124] | (block[1125] << 8)) + " " +
            std::to_string(block[24] | (block[25] << 8)) + " " + std::to_string(mask);
   }
+  if (c == "getinfolat") {  // getinfolat dev count pauseMs: p50 and p99 of the calls in us, or "failed"
+    const int count = std::max(1, Arg(w, 2, 100)), pause = Arg(w, 3, 0);
+    std::vector<double> us;
+    for (int i = 0; i < count; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (LanxGetInfo_5716(dev, 2000, block.data()) != 0) return "failed";
+      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+    std::sort(us.begin(), us.end());
+    return std::to_string(us[us.size() / 2]) + " " + std::to_string(us[std::min(us.size() - 1, us.size() * 99 / 100)]);
+  }
   if (c == "setout") {  // setout dev value timeout: result and the outputs the answer holds
     const uint32_t value = static_cast<uint32_t>(Arg(w, 2, 0));
     std::memcpy(block.data() + 1104, &value, 4);
@@ -109,6 +123,7 @@ std::string Run(const std::vector<std::string>& w) {
   if (c == "unlock") return std::to_string(LanxUnLockCommands_5716(dev));
   if (c == "stopdsp") return std::to_string(LanxStopDSP_5716(dev, 0));
   if (c == "started") return lanx::Driver::Get().Started() ? "1" : "0";
+  if (c == "attachments") return std::to_string(lanx::Driver::Get().Client().Attachments());
   if (c == "role") return std::to_string(lanx::Driver::Get().Server().Role());
   if (c == "hang") {
     lanx::testing::g_instantLinkHangs = dev != 0;
