@@ -194,6 +194,16 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
   if (send) RouteRequest(dev, std::move(m));
 }
 
+void Driver::SendUnanswered(Message&& m) {
+  m.SetClass(kClassRequest);
+  m.SetSequence(0);
+  if (server_.Role() == kRoleRunning) {
+    server_.Dispatch(std::move(m), kOwnKey);
+  } else if (client_.State() == kAttached) {
+    client_.WriteToOwner(std::move(m));
+  }
+}
+
 void Driver::RouteRequest(ClientDevice& dev, Message&& m) {
   m.SetClass(kClassRequest);
   if (server_.Role() == kRoleRunning) {

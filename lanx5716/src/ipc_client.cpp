@@ -273,7 +273,13 @@ void IpcClient::OnCompletion(ClientDevice& d, const Message& m) {
   RequestSlot& s = d.slot;
   if (s.op == nullptr || d.pendingType.load() != type || m.Sequence() != d.pendingSequence ||
       d.completionCounter.load() != s.counterSnapshot) {
-    return;  // not the request that is waiting (a late answer to one that gave up)
+    // Not the request that is waiting: a late answer to one that gave up.
+    // A command lock granted to a call that has returned would be held
+    // without anyone knowing: it is given back.
+    if (type == REQ_LOCK && result == 0 && m.Sequence() != 0) {
+      driver_.SendUnanswered(MakeRequest(REQ_UNLOCK, static_cast<uint32_t>(d.index), 0));
+    }
+    return;
   }
   DeviceInfoBlock* block = s.block;
   switch (type) {
@@ -334,6 +340,10 @@ void IpcClient::OnReply(ClientDevice& d, const Message& m) {
     CommandReply copy;
     std::memcpy(copy.data(), m.Payload(), kCommandSize);
     std::lock_guard<std::mutex> queueLock(d.queueLock);
+    if (d.replyQueue.size() >= kMaxQueuedReplies) {
+      d.replyQueue.pop_front();
+      d.repliesDropped.fetch_add(1);
+    }
     d.replyQueue.push_back(copy);
     if (type != REQ_RECEIVE_COMMAND) return;
     const CommandReply oldest = d.replyQueue.front();

@@ -96,7 +96,9 @@ int GetData(ClientDevice& dev, RequestSlot& slot) {
   return 0;
 }
 
-int Lock(ClientDevice& dev, RequestSlot& slot) { return GenericSubmit(dev, slot, 0); }
+// Bounded like every call (10 s, as for a time-out of 0): a wait without
+// limit would hold the device's call lock for ever.
+int Lock(ClientDevice& dev, RequestSlot& slot) { return GenericSubmit(dev, slot, slot.timeoutMs); }
 
 int Unlock(ClientDevice& dev, RequestSlot& slot) { return GenericSubmit(dev, slot, kDefaultTimeoutMs); }
 
@@ -326,7 +328,22 @@ int DispatchCall(int op, int dev, RequestSlot& args) {
   if (slot.timeoutMs == 0) slot.timeoutMs = kDefaultTimeoutMs;
   if (row->kind == ArgKind::Open) slot.connectTimeoutMs = std::max(slot.connectTimeoutMs, kDefaultTimeoutMs);
   if (!row->serialised) return row->caller(*device, slot);
-  std::lock_guard<std::mutex> api(device->apiLock);
+  // Calls on a device run one at a time, but none waits for the one before
+  // longer than its own time-out allows; what it waited is taken from it.
+  const int budgetMs = row->kind == ArgKind::Open ? slot.connectTimeoutMs : slot.timeoutMs;
+  const auto begun = std::chrono::steady_clock::now();
+  std::unique_lock<std::timed_mutex> api(device->apiLock, std::defer_lock);
+  if (!api.try_lock_for(std::chrono::milliseconds(budgetMs + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
+  const int waited = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());
+  // (An open's timeoutMs is the session's time-out it sends, not a wait.)
+  if (waited > 0) {
+    if (row->kind == ArgKind::Open) {
+      slot.connectTimeoutMs = std::max(1, slot.connectTimeoutMs - waited);
+    } else {
+      slot.timeoutMs = std::max(1, slot.timeoutMs - waited);
+    }
+  }
   slot.counterSnapshot = device->completionCounter.load();
   return row->caller(*device, slot);
 }

@@ -123,6 +123,23 @@ std::string Run(const std::vector<std::string>& w) {
   if (c == "unlock") return std::to_string(LanxUnLockCommands_5716(dev));
   if (c == "stopdsp") return std::to_string(LanxStopDSP_5716(dev, 0));
   if (c == "started") return lanx::Driver::Get().Started() ? "1" : "0";
+  if (c == "receive") {  // receive dev timeout: result and the u32 at 8 of the reply
+    uint8_t reply[512] = {};
+    void* buffer = reply;
+    std::memcpy(block.data() + 1536, &buffer, sizeof buffer);
+    const uint32_t size = 512;
+    std::memcpy(block.data() + 896, &size, 4);
+    const int r = LanxReceiveCommand_5716(dev, Arg(w, 2, 2000), block.data());
+    uint32_t v;
+    std::memcpy(&v, reply + 8, 4);
+    return std::to_string(r) + " " + std::to_string(v);
+  }
+  if (c == "replystats") {  // replies queued, replies dropped
+    lanx::ClientDevice* d = lanx::Driver::Get().Device(dev);
+    if (d == nullptr) return "none";
+    std::lock_guard<std::mutex> lock(d->queueLock);
+    return std::to_string(d->replyQueue.size()) + " " + std::to_string(d->repliesDropped.load());
+  }
   if (c == "attachments") return std::to_string(lanx::Driver::Get().Client().Attachments());
   if (c == "role") return std::to_string(lanx::Driver::Get().Server().Role());
   if (c == "hang") {
