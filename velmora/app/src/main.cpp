@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DisplayPlaceholder.h"
+#include "analysis/CMeasureDlg.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CAboutDlg.h"
 #include "panel/CKxOscillographApp.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
       ScheduleScreenshot(view.get());
       return view;
     }
+    // The measurement dialog paints black behind its widgets.
+    if (dynamic_cast<velmora::CMeasureDlg*>(&dlg))
+      return std::make_unique<ui::QtDialogView>(dlg, ui::ToQColor(velmora::kMeasureDialogBackground));
     return std::make_unique<ui::QtDialogView>(dlg, background);
   });
 
