@@ -2,6 +2,7 @@
 
 #include "PlotraLock.h"
 #include "PlotraModule.h"
+#include "PlotraResources.h"
 
 #include <algorithm>
 #include <new>
@@ -66,6 +67,8 @@ com::HRESULT CPlotraCtrl::QueryInterface(const com::IID& iid, void** out) {
     *out = static_cast<com::IPersistPropertyBag*>(this);
   } else if (iid == com::IID_IControlWindow) {
     *out = static_cast<com::IControlWindow*>(this);
+  } else if (iid == com::IID_ISpecifyPropertyPages) {
+    *out = static_cast<com::ISpecifyPropertyPages*>(this);
   } else if (iid == IID_IPlotraView) {
     *out = static_cast<IPlotraView*>(this);
   } else {
@@ -188,6 +191,16 @@ com::HRESULT CPlotraCtrl::Save(com::PropertyBag& bag, bool clearDirty) {
 }
 
 com::HRESULT CPlotraCtrl::IsDirty() { return modified_ ? com::S_OK : com::S_FALSE; }
+
+com::HRESULT CPlotraCtrl::GetPages(std::vector<com::CLSID>* pages) {
+  if (!pages) return com::E_POINTER;
+  try {
+    pages->assign(1, CLSID_PlotraPropPage);
+  } catch (const std::bad_alloc&) {
+    return com::E_OUTOFMEMORY;
+  }
+  return com::S_OK;
+}
 
 // --- Window ---
 
@@ -551,7 +564,7 @@ void CPlotraCtrl::put_NumPointsVisible(int32_t value) {
 // --- Methods ---
 
 void CPlotraCtrl::AboutBox() {
-  if (site_) site_->ShowModalMessage(L"About Plotra Control", L"Plotra Control, Version 1.0\nTessarin");
+  if (site_) site_->RunModalDialog(AboutBoxDialog());
 }
 
 void CPlotraCtrl::Refresh() {

@@ -148,6 +148,7 @@ void CPlotraCtrl::OnRButtonDown(int32_t x, int32_t y) {
   const int32_t hit = HitTestAt(x, y);
   if (!registry_.Valid(hit)) return;
   const tagDISPREC& entry = registry_.Entry(hit);
+  // Last: the event may release the control.
   if (entry.kind == kDispTextField) FireOnRClickField(entry.field);
 }
 
@@ -172,15 +173,19 @@ void CPlotraCtrl::OnMouseWheel(int32_t screenX, int32_t screenY, int32_t delta) 
 }
 
 void CPlotraCtrl::OnKeyDown(int32_t key, bool ctrlDown) {
+  Guard guard(PlotraLock());
   if (key == kKeyC && ctrlDown) clipboardPending_ = true;
   if (site_ && windowCreated_) site_->InvalidateControl();
 }
 
 void CPlotraCtrl::OnTimer(uint32_t id) {
   if (id != kNotifyTimerId || !notifyPending_) return;
-  FireOnParametersChanged();
+  // The timer's work is done before the event: a sink may release the
+  // control's last reference inside it, and nothing of the control may be
+  // touched after that.
   if (services_) services_->KillTimer(kNotifyTimerId);
   notifyPending_ = false;
+  FireOnParametersChanged();
 }
 
 }  // namespace plotra

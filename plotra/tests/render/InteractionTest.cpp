@@ -255,18 +255,56 @@ TEST_F(InteractionTest, CapturedFieldBlocksHoverUntilRelease) {
   EXPECT_EQ(ParameterEvents(), 0);  // a field never notifies
 }
 
-TEST_F(InteractionTest, CtrlCAsksTheNextPaintForTheClipboardCopy) {
+TEST_F(InteractionTest, RequestsBeforeAPaintGiveOneCopyOfTheFinishedPicture) {
   const int before = host_->invalidations;
   host_->KeyDown(kKeyC, false);
   EXPECT_FALSE(ctrl_->ClipboardPending());
   EXPECT_EQ(host_->invalidations, before + 1);
+  ctrl_->put_ClrBgr(0x204060);  // the copy shows this paint's picture
   host_->KeyDown(kKeyC, true);
+  host_->KeyDown(kKeyC, true);
+  ctrl_->PushToClipBoard();
   EXPECT_TRUE(ctrl_->ClipboardPending());
   ASSERT_TRUE(host_->Paint());
   EXPECT_EQ(host_->clipboardCopies, 1);
   EXPECT_FALSE(ctrl_->ClipboardPending());
+  EXPECT_EQ(host_->clipboardWidth, 600);
+  EXPECT_EQ(host_->clipboardHeight, 400);
+  EXPECT_EQ(host_->clipboardPixels, host_->Pixels());
+  EXPECT_TRUE(Near(At(300, 150), Bytes(0x204060)));
   ASSERT_TRUE(host_->Paint());
   EXPECT_EQ(host_->clipboardCopies, 1);
+  EXPECT_TRUE(host_->messages.empty());
+}
+
+TEST_F(InteractionTest, ARefusedClipboardShowsItsMessageKeepsItsPictureAndThePaintGoesOn) {
+  ctrl_->PushToClipBoard();
+  ASSERT_TRUE(host_->Paint());
+  const std::vector<uint8_t> held = host_->clipboardPixels;
+  ASSERT_FALSE(held.empty());
+  struct Case {
+    ClipboardResult answer;
+    const wchar_t* message;
+  };
+  const Case cases[] = {{ClipboardResult::CannotOpen, L"Cannot open the Clipboard"},
+                        {ClipboardResult::CannotSet, L"Unable to set Clipboard data"}};
+  OLE_COLOR background = 0x102030;
+  for (const Case& c : cases) {
+    host_->messages.clear();
+    host_->clipboardAnswer = c.answer;
+    ctrl_->put_ClrBgr(background);
+    ctrl_->PushToClipBoard();
+    ASSERT_TRUE(host_->Paint());
+    ASSERT_EQ(host_->messages.size(), 1u);
+    EXPECT_EQ(host_->messages[0].text, c.message);
+    EXPECT_EQ(host_->messages[0].style, kMessageOk);
+    EXPECT_FALSE(ctrl_->ClipboardPending());
+    EXPECT_EQ(host_->clipboardPixels, held);
+    EXPECT_TRUE(Near(At(300, 150), Bytes(background)));  // painted all the same
+    background += 0x101010;
+  }
+  ASSERT_TRUE(host_->Paint());
+  EXPECT_EQ(host_->messages.size(), 1u);  // no request, no copy, no message
 }
 
 TEST_F(InteractionTest, RegistryFollowsTheChannelCount) {
