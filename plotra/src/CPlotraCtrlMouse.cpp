@@ -44,16 +44,9 @@ bool CPlotraCtrl::TestEntry(const tagDISPREC& entry, double x, double y) {
     // Fields dropped by NumFields since the last rebuild never hit.
     if (entry.field < 0 || static_cast<size_t>(entry.field) >= fields_.size()) return false;
     const tagTEXTFIELD& f = fields_[static_cast<size_t>(entry.field)];
-    if (!f.visible) return false;
-    double x0 = f.x - f.width / 2, x1 = f.x + f.width / 2;
-    if (f.align == ALIGN_RIGHT) {
-      x0 = f.x - f.width;
-      x1 = f.x;
-    } else if (f.align == ALIGN_LEFT) {
-      x0 = f.x;
-      x1 = f.x + f.width;
-    }
-    return x0 <= x && x <= x1 && f.y - f.height / 2 <= y && y <= f.y + f.height / 2;
+    if (!f.visible || !(f.width > 0.0)) return false;
+    const double left = f.x + f.hitLeft;
+    return left <= x && x <= left + f.width && f.y - f.height / 2 <= y && y <= f.y + f.height / 2;
   }
   return false;
 }

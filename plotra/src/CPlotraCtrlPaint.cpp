@@ -308,8 +308,14 @@ void CPlotraCtrl::DrawSeparators() {
 
 void CPlotraCtrl::DrawTextFields() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  for (const tagTEXTFIELD& f : fields_)
-    if (f.visible) DrawGlText(f.x, f.y, f.text, f.textColour, f.align, f.font);
+  for (tagTEXTFIELD& f : fields_) {
+    if (!f.visible) continue;
+    // The field hits where its text is seen.
+    const TextExtent e = DrawGlText(f.x, f.y, f.text, f.textColour, f.align, f.font);
+    f.hitLeft = e.left - f.x;
+    f.width = e.width;
+    f.height = e.height;
+  }
 }
 
 void CPlotraCtrl::DrawChannels() {
