@@ -19,6 +19,7 @@
 
 #include "DisplayPlaceholder.h"
 #include "ScreenshotSetting.h"
+#include "analysis/CMeasureDlg.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CAboutDlg.h"
 #include "panel/CKxOscillographApp.h"
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
       ScheduleScreenshot(view.get(), screenshot);
       return view;
     }
+    // The measurement dialog paints black behind its widgets.
+    if (dynamic_cast<velmora::CMeasureDlg*>(&dlg))
+      return std::make_unique<ui::QtDialogView>(dlg, ui::ToQColor(velmora::kMeasureDialogBackground));
     return std::make_unique<ui::QtDialogView>(dlg, background);
   });
 

@@ -5,6 +5,9 @@
 #ifndef EXTENSIONS_CPROGRAMEXTENSIONS_H
 #define EXTENSIONS_CPROGRAMEXTENSIONS_H
 
+#include <memory>
+
+#include "analysis/CMeasureDlg.h"
 #include "panel/IPanelExtensions.h"
 
 namespace velmora {
@@ -17,6 +20,10 @@ class CProgramExtensions : public IPanelExtensions {
   CProgramExtensions& operator=(const CProgramExtensions&) = delete;
 
   // --- measurement dialog ---
+  bool OpenMeasureDialog(CKxOscillographDlg& dlg) override;
+  // The measurement dialog while it is open (remote control drives it then),
+  // else null.
+  CMeasureDlg* OpenMeasureDlg() const;
 
   // --- spectrum window ---
 
@@ -30,6 +37,9 @@ class CProgramExtensions : public IPanelExtensions {
 
  private:
   // --- measurement dialog ---
+  // Made at the first opening, for the main window it belongs to.
+  std::unique_ptr<CMeasureDlg> measureDlg_;
+  CKxOscillographDlg* measureOwner_ = nullptr;
 
   // --- spectrum window ---
 
