@@ -36,7 +36,7 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
-  colours_ = DefaultColourScheme();
+  colours_.SetDefaultColours();
   CreateControls();
   knobs_.position = {Knob(kIdPositionMath), Knob(kIdPosition1), Knob(kIdPosition2)};
   knobs_.level = Knob(kIdLevel);

@@ -125,6 +125,9 @@ class CKxOscillographDlg : public ui::CDialog,
   void EnableControl(int id, bool enable);
   // The enabled colours of every widget of its group, then the display's.
   void ApplyColours();
+  // One colour number on every widget of the group whose enabled state is
+  // `enabled`; the others keep theirs.
+  void SetGroupColour(ColourGroup group, int number, ui::OleColor colour, bool enabled);
 
   CDisplayCaptions& Captions() { return captions_; }
   CScopeDisplay& ScopeDisplay() { return scope_; }
