@@ -9,6 +9,8 @@
 
 #include "analysis/CMeasureDlg.h"
 #include "panel/IPanelExtensions.h"
+#include "settings/CSignalRecorder.h"
+#include "settings/CWriteSignalSaves.h"
 
 namespace velmora {
 
@@ -28,6 +30,14 @@ class CProgramExtensions : public IPanelExtensions {
   // --- spectrum window ---
 
   // --- recording ---
+  // "ЗАПИСЬ": the save dialog, then the displayed signals into the file.
+  void WriteSignal(CKxOscillographDlg& dlg) override;
+  // The three recording strings; their first-run values come from the result
+  // folder unless set here first (the settings file does).
+  CWriteSignalSaves& RecordStrings() { return recordStrings_; }
+  void SetRecordStrings(const CWriteSignalSaves& strings);
+  // The clock of the file's date and time lines (local time by default).
+  void SetRecordClock(CSignalRecorder::Clock clock) { recordClock_ = std::move(clock); }
 
   // --- colour sheet ---
 
@@ -44,6 +54,9 @@ class CProgramExtensions : public IPanelExtensions {
   // --- spectrum window ---
 
   // --- recording ---
+  CWriteSignalSaves recordStrings_;
+  bool recordStringsSet_ = false;
+  CSignalRecorder::Clock recordClock_;
 
   // --- colour sheet ---
 
