@@ -168,6 +168,12 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
     const OpRow* row = dev.slot.op;
     if (row->build == nullptr) return;
     send = row->build(dev.slot, static_cast<uint32_t>(dev.index), m);
+    dev.pendingSequence = 0;
+    if (send) {
+      if (++dev.lastSequence == 0) dev.lastSequence = 1;  // 0 is no request's
+      dev.pendingSequence = dev.lastSequence;
+      m.SetSequence(dev.pendingSequence);
+    }
     dev.pendingType = send ? m.Type() : row->requestType;
     if (!send && row->op == kOpReceive) {
       // A reply that arrived between the caller's look at the queue and now.
@@ -186,6 +192,16 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
     }
   }
   if (send) RouteRequest(dev, std::move(m));
+}
+
+void Driver::SendUnanswered(Message&& m) {
+  m.SetClass(kClassRequest);
+  m.SetSequence(0);
+  if (server_.Role() == kRoleRunning) {
+    server_.Dispatch(std::move(m), kOwnKey);
+  } else if (client_.State() == kAttached) {
+    client_.WriteToOwner(std::move(m));
+  }
 }
 
 void Driver::RouteRequest(ClientDevice& dev, Message&& m) {
