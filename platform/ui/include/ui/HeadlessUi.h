@@ -65,6 +65,15 @@ class HeadlessUi : public UiBackend {
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
   void ClearMessageBoxes() { boxes_.clear(); }
 
+  // --- modeless windows ---
+  // Creating one runs its OnInitDialog at once; the window counts as shown
+  // while the dialog is visible. The test plays the user on the dialog itself
+  // (its close box is OnClose).
+  bool CreateModeless(CDialog& dlg, CWnd* owner, const ModelessStyle& style) override;
+  const std::vector<CDialog*>& ModelessWindows() const { return modeless_; }
+  CWnd* ModelessOwner(const CDialog& dlg) const;
+  // --- end of modeless windows ---
+
   // UiBackend.
   bool StartTimer(CWnd& wnd, uintptr_t id, uint32_t periodMs) override;
   bool StopTimer(CWnd& wnd, uintptr_t id) override;
@@ -105,6 +114,9 @@ class HeadlessUi : public UiBackend {
   size_t modalRuns_ = 0;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> boxes_;
+  // --- modeless windows ---
+  std::vector<CDialog*> modeless_;
+  std::vector<CWnd*> modelessOwners_;
 };
 
 } // namespace ui

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ui/DialogUnits.h"
+#include "ui/ModelessWindow.h"
 
 namespace ui {
 
@@ -74,6 +75,14 @@ class UiBackend {
   // Shows a message box and returns the button chosen (IDOK, IDCANCEL, ...).
   virtual int ShowMessageBox(CWnd* owner, const std::string& text, const std::string& caption,
                              unsigned style) = 0;
+
+  // Makes the window of a modeless dialog owned by owner (may be null): calls
+  // its OnInitDialog, and from then on the window is shown whenever the dialog
+  // is visible (CWnd::ShowWindow) until the dialog is destroyed. False where
+  // the back end has no such window.
+  virtual bool CreateModeless(CDialog& /*dlg*/, CWnd* /*owner*/, const ModelessStyle& /*style*/) {
+    return false;
+  }
 
   // A window is going away: drop its timers and its queued messages.
   virtual void ForgetWindow(CWnd& wnd) = 0;
