@@ -98,6 +98,11 @@ class CSpectrDlg : public ui::CDialog {
   ui::CKxregulatorctrl1* WindowList() const { return list_.get(); }
   ui::CTextdispctrl1* WindowCaption() const { return caption_.get(); }
   const SpectrumTexts& Texts() const { return texts_; }
+  // Texts used when the window is made; later calls do not change a made one.
+  void SetTexts(SpectrumTexts texts) {
+    if (!created_)
+      texts_ = std::move(texts);
+  }
 
   // The display buffers are n points long now.
   void ResizeSpectrumBuffers(int n);

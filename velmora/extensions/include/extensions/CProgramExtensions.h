@@ -5,6 +5,7 @@
 #ifndef EXTENSIONS_CPROGRAMEXTENSIONS_H
 #define EXTENSIONS_CPROGRAMEXTENSIONS_H
 
+#include "analysis/CSpectrDlg.h"
 #include "panel/IPanelExtensions.h"
 
 namespace velmora {
@@ -19,6 +20,13 @@ class CProgramExtensions : public IPanelExtensions {
   // --- measurement dialog ---
 
   // --- spectrum window ---
+  void ShowSpectrum(CKxOscillographDlg& dlg, bool show) override;
+  void RederiveSpectrumScale(CKxOscillographDlg& dlg) override;
+  void ResizeSpectrumBuffers(CKxOscillographDlg& dlg) override;
+  void UpdateSpectrum(CKxOscillographDlg& dlg) override;
+  // The window object lives for the whole run; its window is made on the
+  // first show (the settings file hands it its kept settings before that).
+  CSpectrDlg& SpectrumWindow() { return spectrum_; }
 
   // --- recording ---
 
@@ -32,6 +40,8 @@ class CProgramExtensions : public IPanelExtensions {
   // --- measurement dialog ---
 
   // --- spectrum window ---
+  CSpectrDlg spectrum_;
+  bool spectrumPrepared_ = false;
 
   // --- recording ---
 
