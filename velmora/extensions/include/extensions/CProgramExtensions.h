@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/CMeasureDlg.h"
+#include "analysis/CSpectrDlg.h"
 #include "panel/IPanelExtensions.h"
 #include "settings/CSignalRecorder.h"
 #include "settings/CWriteSignalSaves.h"
@@ -28,6 +29,13 @@ class CProgramExtensions : public IPanelExtensions {
   CMeasureDlg* OpenMeasureDlg() const;
 
   // --- spectrum window ---
+  void ShowSpectrum(CKxOscillographDlg& dlg, bool show) override;
+  void RederiveSpectrumScale(CKxOscillographDlg& dlg) override;
+  void ResizeSpectrumBuffers(CKxOscillographDlg& dlg) override;
+  void UpdateSpectrum(CKxOscillographDlg& dlg) override;
+  // The window object lives for the whole run; its window is made on the
+  // first show (the settings file hands it its kept settings before that).
+  CSpectrDlg& SpectrumWindow() { return spectrum_; }
 
   // --- recording ---
   // "ЗАПИСЬ": the save dialog, then the displayed signals into the file.
@@ -52,6 +60,8 @@ class CProgramExtensions : public IPanelExtensions {
   CKxOscillographDlg* measureOwner_ = nullptr;
 
   // --- spectrum window ---
+  CSpectrDlg spectrum_;
+  bool spectrumPrepared_ = false;
 
   // --- recording ---
   CWriteSignalSaves recordStrings_;

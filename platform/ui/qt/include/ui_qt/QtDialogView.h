@@ -22,6 +22,9 @@ class QtDialogView : public QWidget {
                const QString& aboutCommand = QString());
   ~QtDialogView() override;
 
+  // A modeless window shows and hides with its dialog.
+  void FollowVisibility();
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -34,6 +37,7 @@ class QtDialogView : public QWidget {
   QColor background_;
   QString aboutCommand_;
   bool painted_ = false;
+  bool followVisibility_ = false;
 };
 
 } // namespace ui
