@@ -16,7 +16,7 @@ namespace {
 // The shortest text that reads back as the same single.
 std::string Num(float v) {
   char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
   return std::string(buf, r.ptr);
 }
 
