@@ -462,3 +462,59 @@ TEST(SettingsFile, AMissingFileIsAFileError) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Damaged files of every kind, made from a valid one by seeded byte changes
+// and cuts: each is read whole or refused, never past its end, and what the
+// check accepts lies inside the panel's ranges.
+TEST(SettingsFile, SeededDamageIsReadOrRefusedAndAcceptedValuesAreInRange) {
+  CGlobalSaves d = DefaultGlobalSaves("/r");
+  const std::string valid = StoreSettings(d);
+  const SettingsLimits limits = PanelSettingsLimits();
+  uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  int read = 0, accepted = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = valid;
+    const int changes = 1 + static_cast<int>(next() % 6);
+    for (int c = 0; c < changes; ++c) {
+      // Half of the changes hit the strings' heads, where lengths live.
+      const size_t at = next() % 2 ? 4760 + next() % (bytes.size() - 4760) : next() % bytes.size();
+      bytes[at] = static_cast<char>(next() % 4 == 0 ? 0xFF : next());
+    }
+    if (next() % 3 == 0)
+      bytes.resize(next() % bytes.size());
+    CGlobalSaves s;
+    CArchive ar = CArchive::LoadingFrom(bytes);
+    s.Serialize(ar);
+    EXPECT_LE(ar.Position(), bytes.size());
+    if (!ar.Ok())
+      continue;
+    ++read;
+    if (!CheckSaves(s, limits).accepted)
+      continue;
+    ++accepted;
+    for (size_t ch = 0; ch < 3; ++ch)
+      ASSERT_TRUE(s.scope.position[ch] >= limits.position[ch].min &&
+                  s.scope.position[ch] <= limits.position[ch].max);
+    ASSERT_TRUE(s.scope.coupling[1] >= 0 && s.scope.coupling[1] < limits.couplingCount[1]);
+    ASSERT_LT(static_cast<uint16_t>(s.scope.averagesIndex), limits.averagesCount);
+    ASSERT_TRUE(s.measureMode >= 0 && s.measureMode <= 3);
+    ASSERT_TRUE(s.spectrum.windowIndex >= 0 && s.spectrum.windowIndex <= 5);
+    ASSERT_GE(s.spectrum.shown[1] + s.spectrum.shown[2], 1);
+    for (const CSaveMeasureField& f : s.fields)
+      ASSERT_TRUE(f.autoType >= 0 && f.autoType <= 16 && f.horzSource >= 0 && f.horzSource <= 1);
+  }
+  // The damage was varied enough to reach every outcome.
+  EXPECT_GT(read, 20);
+  EXPECT_GT(accepted, 10);
+  EXPECT_LT(read, 400);
+}
+
+} // namespace
+} // namespace velmora
