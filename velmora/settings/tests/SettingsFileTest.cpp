@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <sstream>
 
 #include "settings/CheckSaves.h"
@@ -108,6 +109,39 @@ TEST(SettingsFile, DefaultsAreTheFixedPartPlusThreeStringsAndReadBackUnchanged) 
   EXPECT_EQ(StoreSettings(back), bytes);
   EXPECT_EQ(back.strings, d.strings);
   EXPECT_EQ(back.colours, d.colours);
+}
+
+TEST(SettingsFile, TheArchiveWritesThroughItsBufferAndReadsInPieces) {
+  CGlobalSaves s = EveryFieldChanged();
+  std::vector<size_t> pieces;
+  std::string bytes;
+  CArchive out = CArchive::Storing([&](const uint8_t* d, size_t n) {
+    pieces.push_back(n);
+    bytes.append(reinterpret_cast<const char*>(d), n);
+    return true;
+  });
+  s.Serialize(out);
+  ASSERT_TRUE(out.Flush());
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], 4096u);
+  EXPECT_EQ(bytes, StoreSettings(s));
+  // A source that gives a few bytes at a time reads the same record.
+  size_t at = 0;
+  CArchive in = CArchive::Loading([&](uint8_t* d, size_t n) -> long long {
+    const size_t k = std::min<size_t>({n, 7, bytes.size() - at});
+    std::memcpy(d, bytes.data() + at, k);
+    at += k;
+    return static_cast<long long>(k);
+  });
+  CGlobalSaves back;
+  back.Serialize(in);
+  EXPECT_TRUE(in.Ok()) << in.Error();
+  EXPECT_EQ(StoreSettings(back), bytes);
+  // A sink that refuses fails the archive.
+  CArchive refused = CArchive::Storing([](const uint8_t*, size_t) { return false; });
+  s.Serialize(refused);
+  EXPECT_FALSE(refused.Flush());
+  EXPECT_NE(refused.Error().find("could not be written"), std::string::npos);
 }
 
 TEST(SettingsFile, SectionAFieldsSitAtTheirOffsets) {
