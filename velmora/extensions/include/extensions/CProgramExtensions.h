@@ -10,6 +10,8 @@
 #include "analysis/CMeasureDlg.h"
 #include "analysis/CSpectrDlg.h"
 #include "panel/IPanelExtensions.h"
+#include "settings/CGlobalSaves.h"
+#include "settings/CheckSaves.h"
 #include "settings/CSignalRecorder.h"
 #include "settings/CWriteSignalSaves.h"
 
@@ -50,6 +52,19 @@ class CProgramExtensions : public IPanelExtensions {
   // --- colour sheet ---
 
   // --- settings file ---
+  // "Velmora.cfg" in the configuration folder: read once before the panel is
+  // set (the defaults when it is missing, damaged or rejected), written once
+  // at shutdown.
+  bool LoadSettings(CKxOscillographDlg& dlg) override;
+  void SaveSettings(CKxOscillographDlg& dlg) override;
+  static std::string SettingsPath(const CKxOscillographDlg& dlg);
+  // The spectrum settings read at start (the kept copy) and whether a file
+  // gave them; the spectrum window takes them from here.
+  const SpectrumSaves& KeptSpectrumSaves() const { return keptSpectrum_; }
+  SpectrumSaves& KeptSpectrumSaves() { return keptSpectrum_; }
+  bool SpectrumSavesLoaded() const { return spectrumLoaded_; }
+  // The corrections the last accepted file needed.
+  const SettingsCheck& LastSettingsCheck() const { return lastCheck_; }
 
   // --- remote control ---
 
@@ -71,6 +86,16 @@ class CProgramExtensions : public IPanelExtensions {
   // --- colour sheet ---
 
   // --- settings file ---
+  void ApplySaves(CKxOscillographDlg& dlg, const CGlobalSaves& saves);
+  void ApplyDefaults(CKxOscillographDlg& dlg);
+  CGlobalSaves FillSaves(CKxOscillographDlg& dlg);
+  // The spectrum part of the file at exit: the live graph states when the
+  // spectrum window was made in this run, else the kept copy.
+  void FillSpectrumSaves(SpectrumSaves& out) const;
+  static SettingsLimits LimitsOf(CKxOscillographDlg& dlg);
+  SpectrumSaves keptSpectrum_;
+  bool spectrumLoaded_ = false;
+  SettingsCheck lastCheck_;
 
   // --- remote control ---
 };
