@@ -6,6 +6,8 @@
 #define EXTENSIONS_CPROGRAMEXTENSIONS_H
 
 #include "panel/IPanelExtensions.h"
+// --- colour sheet ---
+#include "ui/ColourChooser.h"
 
 namespace velmora {
 
@@ -23,6 +25,10 @@ class CProgramExtensions : public IPanelExtensions {
   // --- recording ---
 
   // --- colour sheet ---
+  // "ВИД": the colour sheet on a copy of the scheme; OK applies what changed.
+  void EditColours(CKxOscillographDlg& dlg) override;
+  // The colour chooser's custom colours, one set for the whole run.
+  const ui::CustomColours& CustomColours() const { return customColours_; }
 
   // --- settings file ---
 
@@ -36,6 +42,7 @@ class CProgramExtensions : public IPanelExtensions {
   // --- recording ---
 
   // --- colour sheet ---
+  ui::CustomColours customColours_{};
 
   // --- settings file ---
 
