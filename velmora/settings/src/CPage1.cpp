@@ -25,12 +25,12 @@ CPage1::CPage1(CKxOscPropSheet& sheet)
       presets_(*this, 126, page_layout::kPageWidth - 14,
                [this](const COscColor& s) { sheet_.TakeScheme(s); }) {
   Place(*this, 0, 0, page_layout::kPageWidth, page_layout::kPageHeight);
-  Place(channelGroup_, 7, 7, 114, 36);
-  Place(channelList_, 14, 20, 64, 14);
-  Place(channelSwatch_, 86, 20, 28, 14);
-  Place(markerGroup_, 129, 7, 114, 36);
-  Place(markerList_, 136, 20, 64, 14);
-  Place(markerSwatch_, 208, 20, 28, 14);
+  Place(channelGroup_, 7, 7, 110, 36);
+  Place(channelList_, 14, 20, 58, 14);
+  Place(channelSwatch_, 80, 20, 28, 14);
+  Place(markerGroup_, 125, 7, 148, 36);
+  Place(markerList_, 132, 20, 96, 14);
+  Place(markerSwatch_, 236, 20, 28, 14);
   int y = 54;
   for (auto [swatch, label] : {std::pair{&delaySwatch_, &delayLabel_}, std::pair{&backgroundSwatch_, &backgroundLabel_},
                                std::pair{&gridSwatch_, &gridLabel_}}) {

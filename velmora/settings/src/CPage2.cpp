@@ -12,15 +12,15 @@ namespace {
 struct GroupPlace {
   int id;
   const char* title;
-  int x, y;
+  int x, y, width;
 };
 
-// Two rows of three groups.
+// Two rows of three groups; the last column has the longest title.
 constexpr GroupPlace kGroups[] = {
-    {1217, "Заголовочные кнопки", 7, 7},  {1221, "Кнопки", 87, 7},       {1218, "Надписи", 167, 7},
-    {1219, "Поля ввода", 7, 66},          {1220, "Поля выбора", 87, 66}, {CPage2::kIdDisabledGroup, "Неактивные элементы", 167, 66},
+    {1217, "Заголовочные кнопки", 7, 7, 82},  {1221, "Кнопки", 93, 7, 82},
+    {1218, "Надписи", 179, 7, 94},            {1219, "Поля ввода", 7, 66, 82},
+    {1220, "Поля выбора", 93, 66, 82},        {CPage2::kIdDisabledGroup, "Неактивные элементы", 179, 66, 94},
 };
-constexpr int kGroupWidth = 76;
 constexpr int kGroupHeight = 54;
 
 const char* SlotCaption(ColourSlot s) {
@@ -54,7 +54,7 @@ CPage2::CPage2(CKxOscPropSheet& sheet)
         std::vector<std::unique_ptr<ui::CWnd>> made;
         for (const GroupPlace& g : kGroups) {
           made.push_back(std::make_unique<ui::CStatic>(this, g.id, g.title, ui::CStatic::Kind::GroupBox));
-          Place(*made.back(), g.x, g.y, kGroupWidth, kGroupHeight);
+          Place(*made.back(), g.x, g.y, g.width, kGroupHeight);
         }
         // The swatches of each group follow the roles in order, two or three a group.
         size_t role = 0;
@@ -64,9 +64,9 @@ CPage2::CPage2(CKxOscPropSheet& sheet)
             const SwatchRole& r = Roles()[role];
             const int y = g.y + 12 + 14 * i;
             made.push_back(std::make_unique<ui::CColourSwatch>(this, r.id));
-            Place(*made.back(), g.x + 6, y, 18, 11);
+            Place(*made.back(), g.x + 6, y, 16, 11);
             made.push_back(std::make_unique<ui::CStatic>(this, ui::IDC_STATIC, SlotCaption(r.slot)));
-            Place(*made.back(), g.x + 28, y + 1, kGroupWidth - 32, 10);
+            Place(*made.back(), g.x + 26, y + 1, g.width - 28, 10);
           }
         }
         return made;

@@ -8,7 +8,7 @@
 namespace velmora::page_layout {
 
 // Both colour pages have this size in dialog units.
-constexpr int kPageWidth = 250;
+constexpr int kPageWidth = 280;
 constexpr int kPageHeight = 162;
 
 inline void Place(ui::CWnd& w, int x, int y, int width, int height) {
