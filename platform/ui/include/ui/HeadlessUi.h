@@ -98,6 +98,32 @@ class HeadlessUi : public UiBackend {
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
   void ClearMessageBoxes() { boxes_.clear(); }
 
+  // --- save-file dialogs ---
+  // Each scripted answer plays the user once: a name (relative to the dialog's
+  // folder, or absolute) or a cancel. Choosing an existing file when the
+  // request asks before overwriting records the question and takes `replace`
+  // as the answer; a "no", like a folder that does not exist when the request
+  // needs one, leaves the user in the dialog, which then plays the next
+  // answer. Without an answer the dialog is cancelled.
+  struct SaveFileScript {
+    bool cancel = false;
+    std::string name;
+    bool replace = true;
+  };
+  struct FileDialogQuestion {
+    enum Kind { Overwrite, MissingFolder } kind;
+    std::string path;
+  };
+  static SaveFileScript ChooseFile(std::string name, bool replace = true) {
+    return SaveFileScript{false, std::move(name), replace};
+  }
+  static SaveFileScript CancelFile() { return SaveFileScript{true, {}, true}; }
+  void PushSaveFileAnswer(SaveFileScript answer) { fileAnswers_.push_back(std::move(answer)); }
+  const std::vector<SaveFileRequest>& SaveFileRequests() const { return fileRequests_; }
+  const std::vector<FileDialogQuestion>& FileDialogQuestions() const { return fileQuestions_; }
+  SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
+  // --- end of save-file dialogs ---
+
   // UiBackend.
   bool StartTimer(CWnd& wnd, uintptr_t id, uint32_t periodMs) override;
   bool StopTimer(CWnd& wnd, uintptr_t id) override;
@@ -143,6 +169,10 @@ class HeadlessUi : public UiBackend {
   std::vector<ColourChooserRecord> colourRecords_;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> boxes_;
+  // --- save-file dialogs ---
+  std::deque<SaveFileScript> fileAnswers_;
+  std::vector<SaveFileRequest> fileRequests_;
+  std::vector<FileDialogQuestion> fileQuestions_;
 };
 
 } // namespace ui

@@ -14,6 +14,7 @@
 
 #include "ui/ColourChooser.h"
 #include "ui/DialogUnits.h"
+#include "ui/FileDialog.h"
 
 namespace ui {
 
@@ -76,6 +77,12 @@ class UiBackend {
   // Shows a message box and returns the button chosen (IDOK, IDCANCEL, ...).
   virtual int ShowMessageBox(CWnd* owner, const std::string& text, const std::string& caption,
                              unsigned style) = 0;
+
+  // Shows the save-file dialog modally and returns what the user chose;
+  // cancelled where the back end has no such dialog.
+  virtual SaveFileAnswer ShowSaveFileDialog(CWnd* /*owner*/, const SaveFileRequest& /*request*/) {
+    return {};
+  }
 
   // A window is going away: drop its timers and its queued messages.
   virtual void ForgetWindow(CWnd& wnd) = 0;
