@@ -14,6 +14,8 @@
 #include "settings/CheckSaves.h"
 #include "settings/CSignalRecorder.h"
 #include "settings/CWriteSignalSaves.h"
+// --- colour sheet ---
+#include "ui/ColourChooser.h"
 
 namespace velmora {
 
@@ -50,6 +52,10 @@ class CProgramExtensions : public IPanelExtensions {
   void SetRecordClock(CSignalRecorder::Clock clock) { recordClock_ = std::move(clock); }
 
   // --- colour sheet ---
+  // "ВИД": the colour sheet on a copy of the scheme; OK applies what changed.
+  void EditColours(CKxOscillographDlg& dlg) override;
+  // The colour chooser's custom colours, one set for the whole run.
+  const ui::CustomColours& CustomColours() const { return customColours_; }
 
   // --- settings file ---
   // "Velmora.cfg" in the configuration folder: read once before the panel is
@@ -84,6 +90,7 @@ class CProgramExtensions : public IPanelExtensions {
   CSignalRecorder::Clock recordClock_;
 
   // --- colour sheet ---
+  ui::CustomColours customColours_{};
 
   // --- settings file ---
   void ApplySaves(CKxOscillographDlg& dlg, const CGlobalSaves& saves);
