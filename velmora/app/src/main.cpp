@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayCopyShortcut.h"
 #include "DisplayPlaceholder.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CAboutDlg.h"
@@ -73,6 +74,7 @@ struct DisplayHost {
       return nullptr;
     }
     widget = host;
+    velmora::InstallDisplayCopyShortcut(host);
     display = host->control();
     display->AddRef();
 #endif
