@@ -2,6 +2,7 @@
 #include "CGlowImage.h"
 #include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
+#include "ReferenceRaster.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,31 @@ TEST(Rasterise, APointThatIsNoNumberIsAGap) {
   EXPECT_EQ(RasterOf({0.05, nan, 0.1, 0.5, 0.2, 0.5, 0.3, nan, 0.35, nan, 0.4, 0.5, 0.5, 0.5, 0.6, nan}),
             expected);
   EXPECT_TRUE(RasterOf({0.1, nan, 0.2, nan}).empty());
+}
+
+// The control's rasteriser against the plain rules on seeded frames that
+// wander in and out of the canvas, jump steeply, hold wild values and gaps.
+TEST(Rasterise, LightsThePixelsOfThePlainRules) {
+  std::mt19937 rng(20261224);
+  std::uniform_real_distribution<double> step(-0.08, 0.08), wild(0.0, 1.0);
+  for (int frame = 0; frame < 200; ++frame) {
+    const int n = 50 + frame * 7;
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    double y = 0.5;
+    for (int k = 0; k < n; ++k) {
+      y += step(rng) * (frame % 3 == 0 ? 6.0 : 1.0);
+      double v = y;
+      const double r = wild(rng);
+      if (r < 0.01) v = std::nan("");
+      else if (r < 0.015) v = r < 0.0125 ? 1e300 : -1e12;
+      xy[2 * static_cast<size_t>(k)] = -0.05 + 1.1 * k / (n - 1);
+      xy[2 * static_cast<size_t>(k) + 1] = v;
+    }
+    const double zero = frame % 4 == 0 ? 0.0 : step(rng) * 5.0;
+    const std::vector<int> plain = reference::RasterPixels(xy.data(), n, zero);
+    const std::set<int> expected(plain.begin(), plain.end());
+    ASSERT_EQ(RasterOf(xy, zero), expected) << "frame " << frame;
+  }
 }
 
 class TraceOnPlot : public ::testing::Test {
