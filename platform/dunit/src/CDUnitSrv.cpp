@@ -195,7 +195,12 @@ int32_t CDUnitSrv::ReadCommand(DUnitCommandRecord* record) {
   std::lock_guard<std::mutex> lock(lock_);
   if (commands_.empty()) return kNoCommand;
   const CommandFrame& c = commands_.front();
-  if (c.value.size() > record->capacity) return kBufferTooSmall;
+  // A command the caller has no room for is dropped, so every announcement
+  // still matches one command in the queue.
+  if (c.value.size() > record->capacity) {
+    commands_.pop_front();
+    return kBufferTooSmall;
+  }
   if (!c.value.empty() && !record->buffer) return kBadArgument;
   record->valueType = static_cast<int32_t>(c.valueType);
   record->command = static_cast<int32_t>(c.command);

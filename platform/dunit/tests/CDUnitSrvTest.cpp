@@ -12,7 +12,7 @@
 #include <optional>
 #include <random>
 
-#include "TestHost.h"
+#include "dunit_testing/TestHost.h"
 #include "dunit/CDUnitSrv.h"
 #include "dunit/DUnitSocketPlace.h"
 #include "dunit/DUnitWire.h"
@@ -20,8 +20,8 @@
 namespace {
 
 using dunit::CDUnitSrv;
-using dunit_test::TestDir;
-using dunit_test::TestHost;
+using dunit_testing::TestDir;
+using dunit_testing::TestHost;
 
 // Counts the control's notifications and waits for them with a bound.
 class Notifications {
@@ -75,9 +75,10 @@ TEST_F(ServerLink, CommandsAreAnnouncedQueuedAndReadIntoTheCallersRecord) {
   Connect();
   const uint8_t wide[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const int32_t seven = 7;
+  ASSERT_TRUE(host_->Write(dunit::EncodeCommand(9, 299, wide, 16)));
   ASSERT_TRUE(host_->Write(dunit::EncodeCommand(9, 300, wide, 16)));
   ASSERT_TRUE(host_->Write(dunit::EncodeCommand(3, 1, reinterpret_cast<const uint8_t*>(&seven), 4)));
-  ASSERT_TRUE(notes_.WaitFor(2));
+  ASSERT_TRUE(notes_.WaitFor(3));
 
   int32_t size = -1;
   ASSERT_EQ(server_.GetPendingSize(&size), CDUnitSrv::kOk);
@@ -86,7 +87,8 @@ TEST_F(ServerLink, CommandsAreAnnouncedQueuedAndReadIntoTheCallersRecord) {
   dunit::DUnitCommandRecord record;
   record.buffer = buffer;
   record.capacity = 8;
-  EXPECT_EQ(server_.ReadCommand(&record), CDUnitSrv::kBufferTooSmall);  // and stays pending
+  // Too small a record drops that command: each announcement stays one command.
+  EXPECT_EQ(server_.ReadCommand(&record), CDUnitSrv::kBufferTooSmall);
   record.capacity = 16;
   ASSERT_EQ(server_.ReadCommand(&record), CDUnitSrv::kOk);
   EXPECT_EQ(record.valueType, 9);

@@ -63,7 +63,8 @@ class CDUnitSrv : public IDUnitCommandSource {
   void Disconnect();
   // 18: size in bytes of the pending command's value.
   int32_t GetPendingSize(int32_t* size) override;
-  // 4: the pending command into record (removed from the queue once read).
+  // 4: the pending command into record; removed from the queue once read, and
+  // also (kBufferTooSmall) when the record's capacity cannot hold its value.
   int32_t ReadCommand(DUnitCommandRecord* record) override;
   // 7: one value of a kind.
   int32_t Report(int32_t kind, float value);

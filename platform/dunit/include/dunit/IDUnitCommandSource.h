@@ -14,7 +14,8 @@ class IDUnitCommandSource {
   virtual ~IDUnitCommandSource() = default;
   // Size in bytes of the pending command's value.
   virtual int32_t GetPendingSize(int32_t* size) = 0;
-  // The pending command into record when its capacity holds the value.
+  // The pending command into record when its capacity holds the value; it
+  // leaves the queue either way.
   virtual int32_t ReadCommand(DUnitCommandRecord* record) = 0;
 };
 

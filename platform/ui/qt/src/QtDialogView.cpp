@@ -71,7 +71,13 @@ QtDialogView::QtDialogView(CDialog& dlg, const QColor& background, ChildFactory 
     const QString title = QString::fromStdString(w.GetWindowText());
     if (windowTitle() != title)
       setWindowTitle(title);
+    if (followVisibility_ && isVisible() != w.IsWindowVisible())
+      setVisible(w.IsWindowVisible());
   });
+}
+
+void QtDialogView::FollowVisibility() {
+  followVisibility_ = true;
 }
 
 QtDialogView::~QtDialogView() {

@@ -5,6 +5,9 @@
 #ifndef EXTENSIONS_CPROGRAMEXTENSIONS_H
 #define EXTENSIONS_CPROGRAMEXTENSIONS_H
 
+#include <memory>
+
+#include "panel/CRemoteControl.h"
 #include "panel/IPanelExtensions.h"
 
 namespace velmora {
@@ -27,6 +30,15 @@ class CProgramExtensions : public IPanelExtensions {
   // --- settings file ---
 
   // --- remote control ---
+  int ConnectDataUnitServer(CKxOscillographDlg& dlg) override;
+  void DisconnectDataUnitServer(CKxOscillographDlg& dlg) override;
+  void SendDeviceError(CKxOscillographDlg& dlg, int code) override;
+  void OnRemoteCommand(CKxOscillographDlg& dlg) override;
+  void ExportWaveform(CKxOscillographDlg& dlg) override;
+  void SendMeasurements(CKxOscillographDlg& dlg,
+                        const std::array<float, kExportValueCount>& values) override;
+  // Remote mode's state while it lasts, else null.
+  CRemoteControl* Remote() const { return remote_.get(); }
 
  private:
   // --- measurement dialog ---
@@ -40,6 +52,7 @@ class CProgramExtensions : public IPanelExtensions {
   // --- settings file ---
 
   // --- remote control ---
+  std::unique_ptr<CRemoteControl> remote_;
 };
 
 } // namespace velmora

@@ -1,7 +1,8 @@
-// A host for the server control's tests: a listening Unix socket in a private
-// temporary directory, read and written frame by frame with bounded waits.
-#ifndef DUNIT_TESTS_TESTHOST_H
-#define DUNIT_TESTS_TESTHOST_H
+// A host for tests of the server control and of the program in remote mode:
+// a listening Unix socket in a private temporary directory, read and written
+// frame by frame with bounded waits.
+#ifndef DUNIT_TESTING_TESTHOST_H
+#define DUNIT_TESTING_TESTHOST_H
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,7 +16,7 @@
 
 #include "dunit/DUnitFrameParser.h"
 
-namespace dunit_test {
+namespace dunit_testing {
 
 class TestDir {
  public:
@@ -102,6 +103,6 @@ class TestHost {
   dunit::DUnitFrameParser parser_{dunit::DUnitFrameParser::Side::Host};
 };
 
-}  // namespace dunit_test
+}  // namespace dunit_testing
 
 #endif
