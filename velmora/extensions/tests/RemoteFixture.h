@@ -54,7 +54,8 @@ class RemoteFixture : public ::testing::Test {
   void Configure(const std::string& text) { ASSERT_EQ(KxSimConfigure(text.c_str()), 0) << KxSimLastConfigError(); }
 
   // Runs the program with "-u"; body plays the larger system while it is open,
-  // after the host took the connection and its hello.
+  // after the host (unless the test removed it) took the connection and its
+  // hello.
   int Run(std::function<void(CKxOscillographDlg&)> body) {
     plotra::_DPlotra* display = nullptr;
     EXPECT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
@@ -69,10 +70,12 @@ class RemoteFixture : public ::testing::Test {
     display->Release();
     ui_->PushModalScript([this, body](ui::CDialog& d) {
       auto& dlg = static_cast<CKxOscillographDlg&>(d);
-      ASSERT_TRUE(host_->Accept());
-      dunit::Frame hello;
-      ASSERT_TRUE(host_->Read(&hello));
-      ASSERT_EQ(hello.type, dunit::FrameType::Hello);
+      if (host_) {
+        ASSERT_TRUE(host_->Accept());
+        dunit::Frame hello;
+        ASSERT_TRUE(host_->Read(&hello));
+        ASSERT_EQ(hello.type, dunit::FrameType::Hello);
+      }
       body(dlg);
     });
     return dlg_->DoModal();
