@@ -83,6 +83,13 @@ std::string Run(const std::vector<std::string>& w) {
     }
     return std::to_string(hash);
   }
+  if (c == "start" || c == "stop") {  // start|stop dev [dir] [timeout]
+    if (LanxGetData_5716(dev, 0, block.data()) != 0) return "not open";
+    block[2] = static_cast<uint8_t>(Arg(w, 2, 0));
+    block[3] = 0;
+    const int t = Arg(w, 3, 3000);
+    return std::to_string(c == "start" ? LanxStart_5716(dev, t, block.data()) : LanxStop_5716(dev, t, block.data()));
+  }
   if (c == "lock") return std::to_string(LanxLockCommands_5716(dev));
   if (c == "unlock") return std::to_string(LanxUnLockCommands_5716(dev));
   if (c == "stopdsp") return std::to_string(LanxStopDSP_5716(dev, 0));

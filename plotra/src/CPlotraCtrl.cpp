@@ -2,8 +2,10 @@
 
 #include "PlotraLock.h"
 #include "PlotraModule.h"
+#include "PlotraResources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace plotra {
@@ -12,8 +14,13 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-// Border widths: negative means none.
-double BorderWidth(double value) { return value < 0 ? 0.0 : value; }
+// Border widths: negative means none, and no border may be so wide that the
+// plot shrinks to nothing (at most 10 plot units: the plot keeps 1/21 of the
+// window even with two such borders).
+constexpr double kMaxBorder = 10.0;
+double BorderWidth(double value) { return std::clamp(value, 0.0, kMaxBorder); }
+// A stored border that is no number at all gets its default.
+double LoadedBorder(double value, double fallback) { return std::isfinite(value) ? BorderWidth(value) : fallback; }
 
 // MyBool visibility: negative hides, 0 and 1 as given, larger shows.
 int32_t ClampVisible(int32_t value) {
@@ -66,6 +73,8 @@ com::HRESULT CPlotraCtrl::QueryInterface(const com::IID& iid, void** out) {
     *out = static_cast<com::IPersistPropertyBag*>(this);
   } else if (iid == com::IID_IControlWindow) {
     *out = static_cast<com::IControlWindow*>(this);
+  } else if (iid == com::IID_ISpecifyPropertyPages) {
+    *out = static_cast<com::ISpecifyPropertyPages*>(this);
   } else if (iid == IID_IPlotraView) {
     *out = static_cast<IPlotraView*>(this);
   } else {
@@ -159,10 +168,10 @@ void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
     // size the traces, or put the plot, outside what the setters allow.
     m_NumPoints = std::clamp(m_NumPoints, 2, 100000);
     m_AfterGlowGraphs = std::max<int16_t>(m_AfterGlowGraphs, 1);
-    m_LeftBorder = BorderWidth(m_LeftBorder);
-    m_RightBorder = BorderWidth(m_RightBorder);
-    m_TopBorder = BorderWidth(m_TopBorder);
-    m_BottomBorder = BorderWidth(m_BottomBorder);
+    m_LeftBorder = LoadedBorder(m_LeftBorder, 0.1);
+    m_RightBorder = LoadedBorder(m_RightBorder, 0.4);
+    m_TopBorder = LoadedBorder(m_TopBorder, 0.1);
+    m_BottomBorder = LoadedBorder(m_BottomBorder, 0.3);
   }
 }
 
@@ -188,6 +197,16 @@ com::HRESULT CPlotraCtrl::Save(com::PropertyBag& bag, bool clearDirty) {
 }
 
 com::HRESULT CPlotraCtrl::IsDirty() { return modified_ ? com::S_OK : com::S_FALSE; }
+
+com::HRESULT CPlotraCtrl::GetPages(std::vector<com::CLSID>* pages) {
+  if (!pages) return com::E_POINTER;
+  try {
+    pages->assign(1, CLSID_PlotraPropPage);
+  } catch (const std::bad_alloc&) {
+    return com::E_OUTOFMEMORY;
+  }
+  return com::S_OK;
+}
 
 // --- Window ---
 
@@ -520,6 +539,7 @@ void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
 
 void CPlotraCtrl::SetBorder(double& property, double& working, double value) {
   Guard guard(PlotraLock());
+  if (!std::isfinite(value)) return;  // no width at all: the border stays as it is
   property = BorderWidth(value);
   working = property;
   projectionDirty_ = true;
@@ -551,7 +571,7 @@ void CPlotraCtrl::put_NumPointsVisible(int32_t value) {
 // --- Methods ---
 
 void CPlotraCtrl::AboutBox() {
-  if (site_) site_->ShowModalMessage(L"About Plotra Control", L"Plotra Control, Version 1.0\nTessarin");
+  if (site_) site_->RunModalDialog(AboutBoxDialog());
 }
 
 void CPlotraCtrl::Refresh() {

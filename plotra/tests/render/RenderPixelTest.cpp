@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -289,6 +290,54 @@ TEST_F(RenderPixelTest, DamagedBagBordersKeepThePlotInsideTheWindow) {
   EXPECT_LE(r.y1, 400);
   EXPECT_GT(ctrl_->Font().glyphHeight, 0);
   EXPECT_LT(ctrl_->Font().glyphHeight, 400);
+}
+
+// A border that is no number, or one wide enough to squeeze the plot to
+// nothing, through a setter or a bag: the plot stays in the window with its
+// graticule. Setters ignore what is no number; bags give it the default.
+TEST_F(RenderPixelTest, NonFiniteAndHugeBordersLeaveAPlot) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  using Put = void (CPlotraCtrl::*)(double);
+  using Get = double (CPlotraCtrl::*)();
+  struct Border {
+    const wchar_t* name;
+    Put put;
+    Get get;
+    double fallback;
+  };
+  const Border borders[] = {{L"LeftBorder", &CPlotraCtrl::put_LeftBorder, &CPlotraCtrl::get_LeftBorder, 0.1},
+                            {L"RightBorder", &CPlotraCtrl::put_RightBorder, &CPlotraCtrl::get_RightBorder, 0.4},
+                            {L"TopBorder", &CPlotraCtrl::put_TopBorder, &CPlotraCtrl::get_TopBorder, 0.1},
+                            {L"BottomBorder", &CPlotraCtrl::put_BottomBorder, &CPlotraCtrl::get_BottomBorder, 0.3}};
+  auto plotShows = [this] {
+    if (!host_->Paint()) return false;
+    const PlotRect& r = ctrl_->ChannelMarker(0).Trace().GetPlotRect();
+    if (!(r.x0 >= 0 && r.x1 <= 600 && r.y0 >= 0 && r.y1 <= 400 && r.x1 - r.x0 >= 20 && r.y1 - r.y0 >= 15))
+      return false;
+    // The graticule's frame on the plot's left edge (rows counted top-down).
+    const int row = 400 - (r.y0 + r.y1) / 2;
+    return Near(At(r.x0, row), Grid(), 3) || Near(At(r.x0 - 1, row), Grid(), 3) ||
+           Near(At(r.x0 + 1, row), Grid(), 3);
+  };
+  for (double value : {nan, inf, -inf, 1e300, 1e9}) {
+    SCOPED_TRACE(value);
+    const bool finite = std::isfinite(value);
+    Host(600, 400);
+    for (const Border& b : borders) {
+      (ctrl_->*b.put)(value);
+      EXPECT_EQ((ctrl_->*b.get)(), finite ? (value > 0 ? 10.0 : 0.0) : b.fallback) << com::ToUtf8(b.name);
+    }
+    EXPECT_TRUE(plotShows()) << "through the setters";
+
+    Host(600, 400);
+    com::PropertyBag bag;
+    for (const Border& b : borders) bag.Write(b.name, com::Variant(value));
+    ASSERT_EQ(ctrl_->Load(bag), com::S_OK);
+    for (const Border& b : borders)
+      EXPECT_EQ((ctrl_->*b.get)(), finite ? (value > 0 ? 10.0 : 0.0) : b.fallback) << com::ToUtf8(b.name);
+    ASSERT_EQ(ctrl_->OnCreate(), com::S_OK);
+    EXPECT_TRUE(plotShows()) << "from a bag";
+  }
 }
 
 // A window created anew comes with a new context, whose matrices know nothing

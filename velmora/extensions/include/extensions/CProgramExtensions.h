@@ -7,8 +7,11 @@
 
 #include <memory>
 
+#include "analysis/CMeasureDlg.h"
 #include "panel/CRemoteControl.h"
 #include "panel/IPanelExtensions.h"
+#include "settings/CSignalRecorder.h"
+#include "settings/CWriteSignalSaves.h"
 
 namespace velmora {
 
@@ -20,10 +23,22 @@ class CProgramExtensions : public IPanelExtensions {
   CProgramExtensions& operator=(const CProgramExtensions&) = delete;
 
   // --- measurement dialog ---
+  bool OpenMeasureDialog(CKxOscillographDlg& dlg) override;
+  // The measurement dialog while it is open (remote control drives it then),
+  // else null.
+  CMeasureDlg* OpenMeasureDlg() const;
 
   // --- spectrum window ---
 
   // --- recording ---
+  // "ЗАПИСЬ": the save dialog, then the displayed signals into the file.
+  void WriteSignal(CKxOscillographDlg& dlg) override;
+  // The three recording strings; their first-run values come from the result
+  // folder unless set here first (the settings file does).
+  CWriteSignalSaves& RecordStrings() { return recordStrings_; }
+  void SetRecordStrings(const CWriteSignalSaves& strings);
+  // The clock of the file's date and time lines (local time by default).
+  void SetRecordClock(CSignalRecorder::Clock clock) { recordClock_ = std::move(clock); }
 
   // --- colour sheet ---
 
@@ -42,10 +57,16 @@ class CProgramExtensions : public IPanelExtensions {
 
  private:
   // --- measurement dialog ---
+  // Made at the first opening, for the main window it belongs to.
+  std::unique_ptr<CMeasureDlg> measureDlg_;
+  CKxOscillographDlg* measureOwner_ = nullptr;
 
   // --- spectrum window ---
 
   // --- recording ---
+  CWriteSignalSaves recordStrings_;
+  bool recordStringsSet_ = false;
+  CSignalRecorder::Clock recordClock_;
 
   // --- colour sheet ---
 
