@@ -18,6 +18,7 @@ extern const dunit::DUnitResourceRecord kDataUnitResources[] = {
 
 int CProgramExtensions::ConnectDataUnitServer(CKxOscillographDlg& dlg) {
   remote_ = std::make_unique<CRemoteControl>(dlg);
+  remote_->SetMeasureDialog([this] { return OpenMeasureDlg(); });
   const int status = remote_->Connect();
   if (status != 0)
     remote_.reset();

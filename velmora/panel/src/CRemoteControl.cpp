@@ -1,5 +1,9 @@
 #include "panel/CRemoteControl.h"
 
+#include "analysis/CMeasureDlg.h"
+#include "analysis/CursorReadoutTexts.h"
+#include "analysis/MeasureMode.h"
+#include "analysis/MeasureType.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/PanelIds.h"
 #include "ui/TopLevelShow.h"
@@ -121,6 +125,10 @@ void CRemoteControl::Execute(const RemoteCommand& c) {
     if (n >= 0 && n <= 4)
       fld_ = n;
     break;
+  case 42: MeasureSource(n); break;
+  case 43: MeasureType(n); break;
+  case 44: MeasureDisplayMode(n); break;
+  case 45: CloseMeasureDialog(n); break;
   case 255:
     // A run request: 0 runs, anything else stops, through the Run button.
     dlg_.Button(kIdRun)->SetState(n == 0 ? 1 : 0);
@@ -129,6 +137,77 @@ void CRemoteControl::Execute(const RemoteCommand& c) {
   default:
     break; // unknown codes and codes above 255
   }
+}
+
+void CRemoteControl::MeasureSource(int n) {
+  if (CMeasureDlg* open = OpenMeasureDialog()) {
+    open->SelectSource(fld_, n);
+    return;
+  }
+  CHMeasureField& f = dlg_.MeasureFields()[static_cast<size_t>(fld_)];
+  if (n < 0 || n >= static_cast<int>(kMeasureSourceTexts.size()))
+    return;
+  switch (dlg_.MeasureMode()) {
+  case MeasureAuto: f.autoSource = n; break;
+  case MeasureVertCursors: f.vertSource = n; break;
+  case MeasureHorzCursors: f.horzSource = n; break;
+  default: return;
+  }
+  ApplyMeasureFields();
+}
+
+void CRemoteControl::MeasureType(int n) {
+  if (CMeasureDlg* open = OpenMeasureDialog()) {
+    open->SelectType(fld_, n);
+    return;
+  }
+  CHMeasureField& f = dlg_.MeasureFields()[static_cast<size_t>(fld_)];
+  // Each mode has its own list of what a field can show.
+  switch (dlg_.MeasureMode()) {
+  case MeasureAuto:
+    if (n < 0 || n >= static_cast<int>(kMeasureTypeTexts.size()))
+      return;
+    f.autoType = n;
+    break;
+  case MeasureVertCursors:
+    if (n < 0 || n >= static_cast<int>(kCursorReadoutTexts.size()))
+      return;
+    f.vertType = n;
+    break;
+  case MeasureHorzCursors:
+    if (n < 0 || n >= static_cast<int>(kLevelReadoutTexts.size()))
+      return;
+    f.horzType = n;
+    break;
+  default:
+    return;
+  }
+  ApplyMeasureFields();
+}
+
+void CRemoteControl::MeasureDisplayMode(int n) {
+  if (CMeasureDlg* open = OpenMeasureDialog()) {
+    open->SelectMode(n); // 1, 2 or 3 through the dialog's two buttons
+    return;
+  }
+  if (n < MeasureAuto || n > MeasureHorzCursors)
+    return;
+  dlg_.MeasureMode() = n;
+  ApplyMeasureFields();
+}
+
+void CRemoteControl::CloseMeasureDialog(int n) {
+  CMeasureDlg* open = OpenMeasureDialog();
+  if (open && (n == 0 || n == 1))
+    open->Close(n == 1);
+}
+
+void CRemoteControl::ApplyMeasureFields() {
+  const int32_t mode = dlg_.MeasureMode();
+  dlg_.Display().put_VisibleMarkerX(mode == MeasureVertCursors ? 1 : 0);
+  dlg_.Display().put_VisibleMarkerY(mode == MeasureHorzCursors ? 1 : 0);
+  dlg_.MeasureReader().LabelMeasureFields();
+  dlg_.MeasureReader().RefreshMeasureFields();
 }
 
 void CRemoteControl::SendWaveform() {

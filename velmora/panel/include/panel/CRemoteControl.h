@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "acquisition/CWaveformExport.h"
@@ -20,6 +21,7 @@
 namespace velmora {
 
 class CKxOscillographDlg;
+class CMeasureDlg;
 
 // Kinds of the outgoing messages.
 constexpr int32_t kRemoteWaveform = 0;
@@ -33,6 +35,10 @@ class CRemoteControl {
   ~CRemoteControl();
   CRemoteControl(const CRemoteControl&) = delete;
   CRemoteControl& operator=(const CRemoteControl&) = delete;
+
+  // The measurement dialog while it is open, else null: commands 42 to 45 go
+  // through it then.
+  void SetMeasureDialog(std::function<CMeasureDlg*()> openDialog) { measureDialog_ = std::move(openDialog); }
 
   // Server method 1; on 0 the hidden start begins.
   int Connect();
@@ -64,12 +70,20 @@ class CRemoteControl {
   void Press(int buttonId, int state);
   void Turn(int knobId, float value);
   void EndRemoteMode();
+  void MeasureSource(int n);
+  void MeasureType(int n);
+  void MeasureDisplayMode(int n);
+  void CloseMeasureDialog(int n);
+  // What the dialog's "Установить" does after changing the table.
+  void ApplyMeasureFields();
+  CMeasureDlg* OpenMeasureDialog() const { return measureDialog_ ? measureDialog_() : nullptr; }
 
   CKxOscillographDlg& dlg_;
   dunit::CDUnitSrv server_;
   CRemoteCommandReader reader_;
   CWaveformExport export_;
   CHiddenStart hidden_;
+  std::function<CMeasureDlg*()> measureDialog_;
   int sel_ = 0;
   int fld_ = 0;
   int lastCommand_ = -1;
