@@ -9,6 +9,7 @@
 
 #include "analysis/CMeasureDlg.h"
 #include "analysis/CSpectrDlg.h"
+#include "panel/CRemoteControl.h"
 #include "panel/IPanelExtensions.h"
 #include "settings/CGlobalSaves.h"
 #include "settings/CheckSaves.h"
@@ -73,6 +74,15 @@ class CProgramExtensions : public IPanelExtensions {
   const SettingsCheck& LastSettingsCheck() const { return lastCheck_; }
 
   // --- remote control ---
+  int ConnectDataUnitServer(CKxOscillographDlg& dlg) override;
+  void DisconnectDataUnitServer(CKxOscillographDlg& dlg) override;
+  void SendDeviceError(CKxOscillographDlg& dlg, int code) override;
+  void OnRemoteCommand(CKxOscillographDlg& dlg) override;
+  void ExportWaveform(CKxOscillographDlg& dlg) override;
+  void SendMeasurements(CKxOscillographDlg& dlg,
+                        const std::array<float, kExportValueCount>& values) override;
+  // Remote mode's state while it lasts, else null.
+  CRemoteControl* Remote() const { return remote_.get(); }
 
  private:
   // --- measurement dialog ---
@@ -105,6 +115,7 @@ class CProgramExtensions : public IPanelExtensions {
   SettingsCheck lastCheck_;
 
   // --- remote control ---
+  std::unique_ptr<CRemoteControl> remote_;
 };
 
 } // namespace velmora
