@@ -41,6 +41,8 @@ class Driver {
   void CompleteRequest(ClientDevice& dev, int result);
   void OnDeviceWakeup(ClientDevice& dev);
   void RouteRequest(ClientDevice& dev, Message&& m);
+  // A request whose answer nobody waits for (sequence 0: it is dropped).
+  void SendUnanswered(Message&& m);
   // Keeps the loop polling without sleeping for ns more nanoseconds.
   void KeepPolling(uint64_t ns);
   static constexpr uint64_t kPollAfterCompletion = 50 * 1000;

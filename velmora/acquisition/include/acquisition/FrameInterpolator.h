@@ -25,6 +25,9 @@ class FrameInterpolator {
  private:
   void Linear(ConstSamples in, Samples out, int L) const;
   bool SinX(ConstSamples in, Samples out, int L);
+  // The padding after the first n points of padded_ (c in all).
+  void FillPadding(int n, int c);
+  static double Taper(int k, int length);
 
   // sin(x)/x work buffers, kept and only grown, so that the tick does not
   // allocate: the padded frame, its zero-padded spectrum and the inverse.

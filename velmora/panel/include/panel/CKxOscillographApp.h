@@ -32,6 +32,12 @@ class CKxOscillographApp {
     onMainWindow_ = std::move(handler);
   }
 
+  // Asked, when no display control could be made, for the line that says why
+  // (shown under the dialog failure and on standard error).
+  void SetDisplayFailureReason(std::function<std::string()> reason) {
+    displayFailureReason_ = std::move(reason);
+  }
+
   // Runs the program; returns the main window's result (IDOK after "ВЫХОД",
   // IDCANCEL otherwise), or -1 when the main window could not be created.
   int InitInstance();
@@ -41,6 +47,7 @@ class CKxOscillographApp {
   DisplayFactory displayFactory_;
   std::function<void(const std::string&)> setRegistryKey_;
   std::function<void(CKxOscillographDlg*)> onMainWindow_;
+  std::function<std::string()> displayFailureReason_;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 // The Qt back end of the window model: window timers on QTimer, posted
 // messages through the Qt event queue, modal runs as nested event loops,
-// message boxes as QMessageBox, and dialog units from the dialog font.
+// message boxes as QMessageBox, the save-file dialog as QFileDialog, and
+// dialog units from the dialog font.
 //
 // Constructing one installs it as the current back end; destroying it puts the
 // previous one back. Create it after the QApplication, on the UI thread.
@@ -51,6 +52,13 @@ class QtUiBackend : public QObject, public UiBackend {
                      unsigned style) override;
   void ForgetWindow(CWnd& wnd) override;
   DialogBaseUnits BaseUnits() const override { return base_; }
+  // --- save-file dialog (QtSaveFileDialog.cpp) ---
+  SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
+  // --- property sheets and colour chooser (QtPropertySheet.cpp, QtColourChooser.cpp) ---
+  // A tabbed dialog with OK and Cancel; the colour dialog with its custom colours.
+  void RunPropertySheet(CPropertySheet& sheet) override;
+  ColourChooserAnswer ShowColourChooser(CWnd* owner, const ColourChooserRequest& request) override;
+  // --- end of property sheets and colour chooser ---
 
   size_t ActiveTimers() const { return timers_.size(); }
 
