@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "analysis/CSpectrDlg.h"
 #include "ui/HeadlessUi.h"
 #include "ui/WindowMessages.h"
@@ -213,6 +214,37 @@ TEST_F(SpectrumDialog, ShownGraphsGetTheirSpectraAveragedWhenAsked) {
   ASSERT_TRUE(dlg_->SelectWindow(1));
   dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f});
   EXPECT_NEAR(g1.Points()[256], 0.0f, 1e-6f);
+}
+
+int g_workArrays = 0;
+double* CountedReal(int n) {
+  ++g_workArrays;
+  return nspdMalloc(n);
+}
+DCplx* CountedComplex(int n) {
+  ++g_workArrays;
+  return nspzMalloc(n);
+}
+
+TEST_F(SpectrumDialog, ATickAllocatesNothingButTheWorkArrays) {
+  SweepGeometry g;
+  g.frameLength = g.interpFrameLength = 8064;
+  g.windowSeconds = 0.115f;
+  SampleBuffers b;
+  for (auto& d : b.display) d.assign(8064, 0.0);
+  for (int i = 0; i < 8064; ++i) b.display[kChannel2][static_cast<size_t>(i)] = 0.2 * std::sin(0.01 * i);
+  dlg_->Calc().SetAllocator(SpectrumAllocator{CountedReal, CountedComplex});
+  dlg_->ResizeSpectrumBuffers(8064);
+  ASSERT_TRUE(dlg_->Show(&owner_));
+  dlg_->UpdateFrequencyAxis(g);
+  ASSERT_TRUE(dlg_->ClickChannelButton(kChannel2));
+  dlg_->Graph(kChannel2)->UserSetAveragedFrames(16);
+  dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f}); // the averager's arrays, the plan
+  g_workArrays = 0;
+  const long before = AllocationCount();
+  for (int tick = 0; tick < 5; ++tick) dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f});
+  EXPECT_EQ(AllocationCount() - before, 0);
+  EXPECT_EQ(g_workArrays, 5 * 2 * 3); // per spectrum: samples, transform, weights
 }
 
 } // namespace

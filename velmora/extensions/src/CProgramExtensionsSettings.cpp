@@ -93,6 +93,7 @@ void CProgramExtensions::ApplyDefaults(CKxOscillographDlg& dlg) {
 
 void CProgramExtensions::FillSpectrumSaves(SpectrumSaves& out) const {
   out = keptSpectrum_;
+  TakeSpectrumWindowSaves(out);
 }
 
 CGlobalSaves CProgramExtensions::FillSaves(CKxOscillographDlg& dlg) {
