@@ -93,7 +93,6 @@ void CProgramExtensions::ApplyDefaults(CKxOscillographDlg& dlg) {
 
 void CProgramExtensions::FillSpectrumSaves(SpectrumSaves& out) const {
   out = keptSpectrum_;
-  TakeSpectrumWindowSaves(out);
 }
 
 CGlobalSaves CProgramExtensions::FillSaves(CKxOscillographDlg& dlg) {

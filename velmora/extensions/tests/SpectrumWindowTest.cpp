@@ -14,7 +14,6 @@
 
 #include <kxadc/kxadc_sim.h>
 
-#include "analysis/SpectrumWindows.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/DisplayControlFactory.h"
@@ -33,11 +32,6 @@ class SpectrumProgram : public ::testing::Test {
     ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
     ASSERT_EQ(KxSimConfigure("devices=0"), 0);
     ui_ = std::make_unique<ui::HeadlessUi>();
-    Create();
-  }
-  // A new start of the program on the same configuration folder.
-  void Create() {
-    dlg_.reset();
     ext_ = std::make_unique<CProgramExtensions>();
     plotra::_DPlotra* display = nullptr;
     ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
@@ -140,44 +134,6 @@ TEST_F(SpectrumProgram, AnotherTimeBaseMovesTheAxisAndKeepsThePeakAtItsFrequency
     const auto& pts = g.Points();
     const int peak = static_cast<int>(std::max_element(pts.begin(), pts.end()) - pts.begin());
     EXPECT_NEAR(g.PointX(peak) * spectrum.Axis().unitScale, 1000.0, spectrum.Axis().binHz);
-  });
-}
-
-TEST_F(SpectrumProgram, TheSettingsFileBringsTheWindowBackAsItWasLeft) {
-  Run([&](CKxOscillographDlg& d) {
-    Live(200);
-    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
-    CSpectrDlg& spectrum = ext_->SpectrumWindow();
-    ASSERT_TRUE(spectrum.ClickChannelButton(kChannel2));
-    ASSERT_TRUE(spectrum.ClickChannelButton(kChannel1));
-    ASSERT_TRUE(spectrum.SelectWindow(WindowBlackmanStd));
-    spectrum.Graph(kChannel2)->UserSetAveragedFrames(16);
-    spectrum.Graph(kChannel2)->UserSetDecibelScale(true);
-    spectrum.Graph(kChannel2)->SetPointer(40, 40);
-  }); // the shutdown writes the file
-  Create();
-  Run([&](CKxOscillographDlg& d) {
-    ASSERT_TRUE(ext_->SpectrumSavesLoaded());
-    EXPECT_EQ(d.Settings().spectrumOn, 0);
-    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
-    CSpectrDlg& spectrum = ext_->SpectrumWindow();
-    EXPECT_FALSE(spectrum.IsChannelShown(kChannel1));
-    EXPECT_TRUE(spectrum.IsChannelShown(kChannel2));
-    EXPECT_EQ(spectrum.WindowIndex(), WindowBlackmanStd);
-    EXPECT_EQ(spectrum.WindowList()->GetCurrentText(), "Блэкмана стд");
-    EXPECT_EQ(spectrum.Graph(kChannel2)->AveragedFrames(), 16);
-    EXPECT_TRUE(spectrum.Graph(kChannel2)->DecibelScale());
-    EXPECT_FALSE(spectrum.Graph(kChannel2)->HasPointer());
-    EXPECT_FALSE(spectrum.Graph(kChannel1)->DecibelScale());
-  });
-  // A run that never opens the window writes back what it read.
-  Create();
-  Run([&](CKxOscillographDlg&) { Live(100); });
-  Create();
-  Run([&](CKxOscillographDlg& d) {
-    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
-    EXPECT_EQ(ext_->SpectrumWindow().WindowIndex(), WindowBlackmanStd);
-    EXPECT_TRUE(ext_->SpectrumWindow().IsChannelShown(kChannel2));
   });
 }
 

@@ -93,9 +93,6 @@ class CProgramExtensions : public IPanelExtensions {
   // --- spectrum window ---
   CSpectrDlg spectrum_;
   bool spectrumPrepared_ = false;
-  // The settings file's part: the live flags, window index and graph states
-  // over the kept ones, once the window was made in this run.
-  void TakeSpectrumWindowSaves(SpectrumSaves& out) const;
 
   // --- recording ---
   CWriteSignalSaves recordStrings_;
