@@ -4,6 +4,7 @@
 
 #include "ui/CDialog.h"
 #include "ui/CWnd.h"
+#include "ui/TopLevelShow.h"
 
 namespace ui {
 
@@ -117,6 +118,8 @@ int HeadlessUi::RunModal(CDialog& dlg) {
   ++modalRuns_;
   modal_.push_back(&dlg);
   dlg.OnInitDialog();
+  if (!dlg.HasEnded())
+    PresentDialog(dlg);
   if (!dlg.HasEnded() && !scripts_.empty()) {
     ModalScript script = std::move(scripts_.front());
     scripts_.pop_front();

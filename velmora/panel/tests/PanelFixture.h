@@ -60,12 +60,19 @@ class PanelFixture : public ::testing::Test {
   void TearDown() override {
     dlg_.reset();
     ui_.reset();
+    // The next test gets the simulator's default module again.
+    if (configured_) {
+      EXPECT_EQ(KxSimConfigure(""), 0);
+    }
     ::unsetenv("VELMORA_COM_REGISTRY_DIR");
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
   // The simulated module for this test (the default: one module at number 0).
-  void Configure(const std::string& text) { ASSERT_EQ(KxSimConfigure(text.c_str()), 0) << KxSimLastConfigError(); }
+  void Configure(const std::string& text) {
+    configured_ = true;
+    ASSERT_EQ(KxSimConfigure(text.c_str()), 0) << KxSimLastConfigError();
+  }
 
   // Creates the main window; the test then calls Run.
   void Create(std::vector<std::string> args = {}) {
@@ -104,6 +111,7 @@ class PanelFixture : public ::testing::Test {
   static std::string Field(CKxOscillographDlg& d, int field);
 
   std::string dir_;
+  bool configured_ = false;
   std::unique_ptr<ui::HeadlessUi> ui_;
   RecordingExtensions ext_;
   std::unique_ptr<CKxOscillographDlg> dlg_;

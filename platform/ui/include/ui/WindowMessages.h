@@ -15,6 +15,18 @@ constexpr uint32_t WM_SYSCOMMAND = 0x0112;    // wParam: command id
 // Asks a dialog for the colour of its background; a dialog that paints its own
 // answers MakeColourAnswer(colour), others 0.
 constexpr uint32_t WM_CTLCOLORDLG = 0x0136;
+// A top-level window is about to be shown (wParam 1) or hidden (0).
+constexpr uint32_t WM_SHOWWINDOW = 0x0018;
+// A top-level window's placement is about to change; lParam: address of a
+// WindowPos whose flags the handler may change (removing SWP_SHOWWINDOW keeps
+// the window hidden).
+constexpr uint32_t WM_WINDOWPOSCHANGING = 0x0046;
+constexpr unsigned SWP_SHOWWINDOW = 0x0040;
+constexpr unsigned SWP_HIDEWINDOW = 0x0080;
+
+struct WindowPos {
+  unsigned flags = 0;
+};
 
 // Size types of WM_SIZE (wParam).
 constexpr uintptr_t SIZE_RESTORED = 0;

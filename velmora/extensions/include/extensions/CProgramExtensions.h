@@ -9,11 +9,14 @@
 
 #include "analysis/CMeasureDlg.h"
 #include "analysis/CSpectrDlg.h"
+#include "panel/CRemoteControl.h"
 #include "panel/IPanelExtensions.h"
 #include "settings/CGlobalSaves.h"
 #include "settings/CheckSaves.h"
 #include "settings/CSignalRecorder.h"
 #include "settings/CWriteSignalSaves.h"
+// --- colour sheet ---
+#include "ui/ColourChooser.h"
 
 namespace velmora {
 
@@ -50,6 +53,10 @@ class CProgramExtensions : public IPanelExtensions {
   void SetRecordClock(CSignalRecorder::Clock clock) { recordClock_ = std::move(clock); }
 
   // --- colour sheet ---
+  // "ВИД": the colour sheet on a copy of the scheme; OK applies what changed.
+  void EditColours(CKxOscillographDlg& dlg) override;
+  // The colour chooser's custom colours, one set for the whole run.
+  const ui::CustomColours& CustomColours() const { return customColours_; }
 
   // --- settings file ---
   // "Velmora.cfg" in the configuration folder: read once before the panel is
@@ -62,6 +69,15 @@ class CProgramExtensions : public IPanelExtensions {
   const SettingsCheck& LastSettingsCheck() const { return lastCheck_; }
 
   // --- remote control ---
+  int ConnectDataUnitServer(CKxOscillographDlg& dlg) override;
+  void DisconnectDataUnitServer(CKxOscillographDlg& dlg) override;
+  void SendDeviceError(CKxOscillographDlg& dlg, int code) override;
+  void OnRemoteCommand(CKxOscillographDlg& dlg) override;
+  void ExportWaveform(CKxOscillographDlg& dlg) override;
+  void SendMeasurements(CKxOscillographDlg& dlg,
+                        const std::array<float, kExportValueCount>& values) override;
+  // Remote mode's state while it lasts, else null.
+  CRemoteControl* Remote() const { return remote_.get(); }
 
  private:
   // --- measurement dialog ---
@@ -79,6 +95,7 @@ class CProgramExtensions : public IPanelExtensions {
   CSignalRecorder::Clock recordClock_;
 
   // --- colour sheet ---
+  ui::CustomColours customColours_{};
 
   // --- settings file ---
   void ApplySaves(CKxOscillographDlg& dlg, const CGlobalSaves& saves);
@@ -88,6 +105,7 @@ class CProgramExtensions : public IPanelExtensions {
   SettingsCheck lastCheck_;
 
   // --- remote control ---
+  std::unique_ptr<CRemoteControl> remote_;
 };
 
 } // namespace velmora

@@ -22,7 +22,8 @@ class QtDialogView : public QWidget {
                const QString& aboutCommand = QString());
   ~QtDialogView() override;
 
-  // A modeless window shows and hides with its dialog.
+  // Shows or hides the window whenever the dialog's visibility changes; the
+  // back end turns this on once it has shown (or not shown) the window first.
   void FollowVisibility();
 
  protected:

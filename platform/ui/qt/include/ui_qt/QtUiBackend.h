@@ -54,6 +54,11 @@ class QtUiBackend : public QObject, public UiBackend {
   DialogBaseUnits BaseUnits() const override { return base_; }
   // --- save-file dialog (QtSaveFileDialog.cpp) ---
   SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
+  // --- property sheets and colour chooser (QtPropertySheet.cpp, QtColourChooser.cpp) ---
+  // A tabbed dialog with OK and Cancel; the colour dialog with its custom colours.
+  void RunPropertySheet(CPropertySheet& sheet) override;
+  ColourChooserAnswer ShowColourChooser(CWnd* owner, const ColourChooserRequest& request) override;
+  // --- end of property sheets and colour chooser ---
 
   size_t ActiveTimers() const { return timers_.size(); }
 
