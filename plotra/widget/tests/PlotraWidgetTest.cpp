@@ -27,6 +27,7 @@
 #include <link.h>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace plotra {
 namespace {
@@ -249,6 +250,21 @@ TEST_F(PlotraWidgetTest, ARefusedClipboardShowsItsMessageAndKeepsWhatItHeld) {
     EXPECT_EQ(copied.count(), 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
   }
+}
+
+// The system writer itself refuses where no clipboard can be opened (off
+// the application's thread) and leaves the clipboard alone.
+TEST_F(PlotraWidgetTest, TheSystemClipboardCannotBeOpenedOffTheApplicationsThread) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ClipboardResult off = ClipboardResult::Copied;
+  std::thread other([&] { off = PlotraWidget::WriteSystemClipboard(picture); });
+  other.join();
+  EXPECT_EQ(off, ClipboardResult::CannotOpen);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
+  EXPECT_EQ(PlotraWidget::WriteSystemClipboard(picture), ClipboardResult::Copied);
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) == picture);
 }
 
 TEST_F(PlotraWidgetTest, TheAboutBoxIsAModalDialogClosedByOk) {
