@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -85,6 +86,9 @@ protected:
     ASSERT_NE(widget_->control(), nullptr) << std::hex << widget_->creationResult();
     widget_->setMessageHandler([this](const QString& t, uint32_t) { messages_.push_back(t); });
     widget_->resize(600, 400);
+    // The pointer off the window, so that no hover a test did not ask for
+    // changes the picture between the screen and a new frame.
+    QCursor::setPos(1270, 1010);
     widget_->show();
     if (!QTest::qWaitForWindowExposed(widget_.get()) || !widget_->context() || !widget_->isValid()) {
       if (Required()) FAIL() << "no GL-capable display";
