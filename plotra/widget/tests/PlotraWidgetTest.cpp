@@ -21,12 +21,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
+#include <link.h>
 #include <memory>
 #include <string>
 
 namespace plotra {
 namespace {
+
+// The GL driver is unloaded when the last context goes; what it leaks then
+// has no module name left for the leak checker to match its suppressions
+// against. Keeping the driver's objects loaded to the end lets them match.
+void KeepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                     std::strstr(name, "libLLVM") || std::strstr(name, "libGLX_mesa")))
+          ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 class PlotraWidgetTest : public ::testing::Test {
 protected:
@@ -56,7 +74,9 @@ protected:
     // QOpenGLWidget crashes Qt on platforms without GL: ask first.
     QOpenGLContext probe;
     probe.setFormat(PlotraWidget::requestedFormat());
-    if (!probe.create()) {
+    const bool created = probe.create();
+    KeepGlDriverLoaded();
+    if (!created) {
       if (Required()) FAIL() << "no OpenGL on Qt platform " << QGuiApplication::platformName().toStdString();
       GTEST_SKIP() << "no OpenGL on this Qt platform (run under xvfb-run for these tests)";
     }
@@ -69,6 +89,7 @@ protected:
       if (Required()) FAIL() << "no GL-capable display";
       GTEST_SKIP() << "no GL-capable display";
     }
+    KeepGlDriverLoaded();
     QTest::qWait(50);
   }
   void TearDown() override {

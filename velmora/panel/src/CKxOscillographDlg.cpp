@@ -416,6 +416,12 @@ void CKxOscillographDlg::RederiveSpectrumScale() {
 void CKxOscillographDlg::CentreWindow() {
   cycle_.CentreWindow();
 }
+void CKxOscillographDlg::ExportWaveform() {
+  ext_->ExportWaveform(*this);
+}
+void CKxOscillographDlg::SendMeasurements(const std::array<float, kExportValueCount>& values) {
+  ext_->SendMeasurements(*this, values);
+}
 float CKxOscillographDlg::MeasureField(int i) {
   return measureReader_.MeasureField(i);
 }

@@ -110,6 +110,7 @@ class CKxOscillographDlg : public ui::CDialog,
   const PanelTextTable& Texts() const { return texts_; }
   const CScaleTable& SecondsTable() const { return secondsTable_; }
   const CScaleTable& VoltsTable(int ch) const { return voltsTable_[static_cast<size_t>(ch)]; }
+  const std::array<CScaleTable, kChannelCount>& VoltsTables() const { return voltsTable_; }
   const CCtrlResize& FullLayout() const { return fullLayout_; }
   const CCtrlResize& EnlargedLayout() const { return enlargedLayout_; }
   const PanelEnvironment& Environment() const { return env_; }
@@ -156,6 +157,8 @@ class CKxOscillographDlg : public ui::CDialog,
   void RederiveSpectrumScale() override;
   void CentreWindow() override;
   // ITickHooks.
+  void ExportWaveform() override;
+  void SendMeasurements(const std::array<float, kExportValueCount>& values) override;
   float MeasureField(int i) override;
   void UpdateSpectrum() override;
   void ResizeSpectrumBuffers() override;
