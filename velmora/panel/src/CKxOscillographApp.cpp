@@ -17,7 +17,7 @@ int CKxOscillographApp::InitInstance() {
   plotra::_DPlotra* display = displayFactory_ ? displayFactory_() : nullptr;
   if (!display) {
     ui::ShowMessageBox(kStrDialogFailed, "Velmora", ui::MB_OK | ui::MB_ICONERROR);
-    return -1;
+    return kStartupFailed;
   }
   int result;
   {
@@ -26,6 +26,9 @@ int CKxOscillographApp::InitInstance() {
     if (onMainWindow_)
       onMainWindow_(&dlg);
     result = dlg.DoModal();
+    // A start-up that ended the program is a failed run, not a normal exit.
+    if (dlg.StartupFailed())
+      result = kStartupFailed;
     if (onMainWindow_)
       onMainWindow_(nullptr);
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <plotra/DPlotra.h>
 
@@ -56,6 +57,14 @@ class CMeasureReader final : public IMeasureCaptions {
   MeasureReading ReadAuto(int source, int type);
 
  private:
+  // What a measurement of a channel reads: the display buffer over the
+  // visible window, or in roll mode the visible stretch of the ring unwrapped.
+  struct Window {
+    ConstSamples buffer;
+    int start = 0;
+    int count = 0;
+  };
+  Window WindowOf(int channel);
   std::optional<double> Measure(int channel, int type);
   std::string Format(int channel, int type, double value) const;
   double VoltsPerDiv(int channel) const;
@@ -72,6 +81,7 @@ class CMeasureReader final : public IMeasureCaptions {
   const IDisplayColours& colours_;
   CScaleTable frequency_;
   CScaleTable degrees_;
+  std::array<std::vector<double>, kChannelCount> rollStretch_;
 };
 
 }  // namespace velmora
