@@ -140,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(TenFrameTimebases, InvertedSourceTest, ::testing::Range
 // those of the second on screen (the newest points, ending at the write
 // position): a 2.5 Hz sine reads 2.5 Hz, and its mean and RMS are those of
 // what the display received.
-TEST(RollModeReadings, MeasureTheStripOnScreen) {
+class RollModeReadings : public ::testing::Test {
+ protected:
+  void TearDown() override { KxSimConfigure("devices=0"); }
+};
+
+TEST_F(RollModeReadings, MeasureTheStripOnScreen) {
   ASSERT_EQ(KxSimConfigure("devices=0; ch1.wave=sine; ch1.freq=2.5; ch1.amp=0.6"), 0);
   {
     LiveScope s;
@@ -169,7 +174,6 @@ TEST(RollModeReadings, MeasureTheStripOnScreen) {
     EXPECT_GE(full, 5);
     EXPECT_TRUE(s.errors.empty());
   }
-  KxSimConfigure("devices=0");
 }
 
 }  // namespace
