@@ -16,6 +16,7 @@ namespace {
 
 uv_once_t g_startOnce = UV_ONCE_INIT;
 constexpr int kSpinMicroseconds = 30;
+constexpr int kUnloadWaitMs = 3000;
 // After a request leaves for another process, and after a completion, the
 // loop polls without sleeping for a moment: the answer, or the caller's next
 // request, usually comes within it and then costs no wake-up.
@@ -47,6 +48,7 @@ void Driver::EnsureStarted() {
 void Driver::Start() {
   config_ = DriverConfig{};
   names_ = ObjectNames::Make(config_.familyCode, std::getenv("LANX5716_NAMESPACE"));
+  users_.Join(names_);  // without it the objects are only not cleaned up
   if (uv_thread_create(&loopThread_, LoopThreadMain, this) != 0) {
     initDone_.Set();
     return;
@@ -84,7 +86,15 @@ void Driver::Shutdown() {
   stop_.Set();
   if (loopRunning_.load()) {
     if (initDone_.IsSet()) uv_async_send(&loopStop_);
-    uv_thread_join(&loopThread_);
+    // Bounded: a process must be able to end even if its loop thread is stuck
+    // (it cannot be by anything of ours, but an exit that hangs is the worst
+    // way to find out). A thread left running ends with the process.
+    if (loopExited_.WaitFor(std::chrono::milliseconds(kUnloadWaitMs))) {
+      uv_thread_join(&loopThread_);
+      users_.Leave();  // nothing of ours touches the objects any more
+    } else {
+      pthread_detach(loopThread_);
+    }
     loopRunning_ = false;
   }
   started_ = false;
@@ -160,6 +170,12 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
     const OpRow* row = dev.slot.op;
     if (row->build == nullptr) return;
     send = row->build(dev.slot, static_cast<uint32_t>(dev.index), m);
+    dev.pendingSequence = 0;
+    if (send) {
+      if (++dev.lastSequence == 0) dev.lastSequence = 1;  // 0 is no request's
+      dev.pendingSequence = dev.lastSequence;
+      m.SetSequence(dev.pendingSequence);
+    }
     dev.pendingType = send ? m.Type() : row->requestType;
     if (!send && row->op == kOpReceive) {
       // A reply that arrived between the caller's look at the queue and now.
@@ -178,6 +194,16 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
     }
   }
   if (send) RouteRequest(dev, std::move(m));
+}
+
+void Driver::SendUnanswered(Message&& m) {
+  m.SetClass(kClassRequest);
+  m.SetSequence(0);
+  if (server_.Role() == kRoleRunning) {
+    server_.Dispatch(std::move(m), kOwnKey);
+  } else if (client_.State() == kAttached) {
+    client_.WriteToOwner(std::move(m));
+  }
 }
 
 void Driver::RouteRequest(ClientDevice& dev, Message&& m) {

@@ -1,26 +1,49 @@
 #include "owner_event.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
+#include <linux/futex.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "object_names.h"
 
 namespace lanx {
 
-constexpr uint32_t kEventReady = 0x4C414E58;  // "LANX"
+// Changes whenever the layout does, so an object left by an older build is
+// initialised afresh rather than misread.
+constexpr uint32_t kEventMagic = 0x4C584631;  // "LXF1"
 
 struct OwnerEventShared {
-  pthread_mutex_t mutex;
-  pthread_cond_t cond;
-  uint32_t ready;
-  uint32_t signalled;
+  std::atomic<uint32_t> magic;
+  std::atomic<uint32_t> signalled;
+  // Bumped by every Set and WakeWaiters; waiters sleep on it, so a wake-up
+  // between their look at the flag and their sleep is never lost.
+  std::atomic<uint32_t> wakeCount;
+  uint32_t spare;
 };
+static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free,
+              "the futex word must be a plain 32-bit word");
+
+namespace {
+
+// Shared (not private) futex: waiters and wakers are in different processes.
+void FutexWaitMs(std::atomic<uint32_t>* word, uint32_t expected, int ms) {
+  timespec rel{ms / 1000, (ms % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT, expected, &rel, nullptr, 0);
+}
+
+void FutexWakeAll(std::atomic<uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+}  // namespace
 
 OwnerEvent::~OwnerEvent() { Close(); }
 
@@ -39,26 +62,16 @@ bool OwnerEvent::Open(const std::string& shmName, const std::string& initLockPat
   if (fd >= 0) {
     struct stat st;
     if (DescriptorIsPrivate(fd) && fstat(fd, &st) == 0) {
-      const bool fresh = st.st_size == 0;
-      if (!fresh || ftruncate(fd, sizeof(OwnerEventShared)) == 0) {
+      const bool sized = static_cast<size_t>(st.st_size) == sizeof(OwnerEventShared);
+      if (sized || ftruncate(fd, sizeof(OwnerEventShared)) == 0) {
         void* p = mmap(nullptr, sizeof(OwnerEventShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (p != MAP_FAILED) {
           auto* s = static_cast<OwnerEventShared*>(p);
-          if (s->ready != kEventReady) {
-            pthread_mutexattr_t ma;
-            pthread_mutexattr_init(&ma);
-            pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
-            pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
-            pthread_mutex_init(&s->mutex, &ma);
-            pthread_mutexattr_destroy(&ma);
-            pthread_condattr_t ca;
-            pthread_condattr_init(&ca);
-            pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
-            pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
-            pthread_cond_init(&s->cond, &ca);
-            pthread_condattr_destroy(&ca);
-            s->signalled = 0;
-            s->ready = kEventReady;
+          // A fresh object reads all zero: a valid, non-signalled event.
+          if (s->magic.load() != kEventMagic) {
+            s->signalled.store(0);
+            s->wakeCount.store(0);
+            s->magic.store(kEventMagic);
           }
           shared_ = s;
           ok = true;
@@ -72,64 +85,35 @@ bool OwnerEvent::Open(const std::string& shmName, const std::string& initLockPat
   return ok;
 }
 
-void OwnerEvent::Lock() {
-  // A process that died holding the mutex leaves it "owner dead"; the flag it
-  // guards is a single word, so it is always consistent.
-  if (pthread_mutex_lock(&shared_->mutex) == EOWNERDEAD) pthread_mutex_consistent(&shared_->mutex);
-}
-
-void OwnerEvent::Unlock() { pthread_mutex_unlock(&shared_->mutex); }
-
 void OwnerEvent::Set() {
   if (shared_ == nullptr) return;
-  Lock();
-  shared_->signalled = 1;
-  pthread_cond_broadcast(&shared_->cond);
-  Unlock();
+  shared_->signalled.store(1);
+  shared_->wakeCount.fetch_add(1);
+  FutexWakeAll(&shared_->wakeCount);
 }
 
 void OwnerEvent::Reset() {
   if (shared_ == nullptr) return;
-  Lock();
-  shared_->signalled = 0;
-  Unlock();
+  shared_->signalled.store(0);
 }
 
-bool OwnerEvent::IsSet() {
-  if (shared_ == nullptr) return false;
-  Lock();
-  const bool set = shared_->signalled != 0;
-  Unlock();
-  return set;
-}
+bool OwnerEvent::IsSet() { return shared_ != nullptr && shared_->signalled.load() != 0; }
 
 bool OwnerEvent::WaitSetOrStop(const std::atomic<bool>& stop) {
   if (shared_ == nullptr) return false;
-  Lock();
-  while (shared_->signalled == 0 && !stop.load()) {
-    // A waiter killed inside the wait could swallow a wake-up; the short
-    // period bounds how long that can delay anyone.
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += 200 * 1000 * 1000;
-    if (deadline.tv_nsec >= 1000000000L) {
-      deadline.tv_sec += 1;
-      deadline.tv_nsec -= 1000000000L;
-    }
-    if (pthread_cond_timedwait(&shared_->cond, &shared_->mutex, &deadline) == EOWNERDEAD) {
-      pthread_mutex_consistent(&shared_->mutex);
-    }
+  for (;;) {
+    const uint32_t seen = shared_->wakeCount.load();
+    if (shared_->signalled.load() != 0) return true;
+    if (stop.load()) return false;
+    // Bounded slices: a stop flag set without WakeWaiters is still seen.
+    FutexWaitMs(&shared_->wakeCount, seen, 200);
   }
-  const bool set = shared_->signalled != 0;
-  Unlock();
-  return set;
 }
 
 void OwnerEvent::WakeWaiters() {
   if (shared_ == nullptr) return;
-  Lock();
-  pthread_cond_broadcast(&shared_->cond);
-  Unlock();
+  shared_->wakeCount.fetch_add(1);
+  FutexWakeAll(&shared_->wakeCount);
 }
 
 void OwnerEvent::Close() {

@@ -1,5 +1,7 @@
 // The owner event: a manual-reset "an owner exists" flag in named shared
-// memory, guarded by a process-shared robust mutex and condition variable.
+// memory. Waiters sleep on a futex over a wake counter beside the flag, so a
+// process killed at any point (waiting, setting, resetting) holds nothing the
+// others could wait for: there is no lock inside the object at all.
 #pragma once
 
 #include <atomic>
@@ -31,8 +33,6 @@ class OwnerEvent {
   void Close();
 
  private:
-  void Lock();
-  void Unlock();
   OwnerEventShared* shared_ = nullptr;
 };
 

@@ -90,6 +90,10 @@ int ClosedLoopbackPort() {
 }
 
 PeerProcess::PeerProcess(const std::string& nameSpace, const std::string& link) {
+  // A peer that died makes a write to its input fail with EPIPE rather than
+  // end the test process.
+  static const bool ignorePipe = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)ignorePipe;
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -132,22 +136,28 @@ PeerProcess::PeerProcess(const std::string& nameSpace, const std::string& link) 
 }
 
 PeerProcess::~PeerProcess() {
-  if (pid_ > 0) {
-    const char quit[] = "quit\n";
-    if (write(toChild_, quit, sizeof quit - 1) < 0) {
-    }
-    // Bounded: a peer that does not end within 5 s is killed.
-    for (int i = 0; i < 500; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      usleep(10000);
-    }
-    if (pid_ > 0) Kill();
-  }
+  // Bounded: a peer that does not end within 5 s is killed.
+  if (pid_ > 0) Quit(5000);
   if (toChild_ >= 0) close(toChild_);
   if (fromChild_ >= 0) close(fromChild_);
+}
+
+bool PeerProcess::Quit(int timeoutMs) {
+  if (pid_ <= 0) return false;
+  const char quit[] = "quit\n";
+  if (write(toChild_, quit, sizeof quit - 1) < 0) {
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    usleep(2000);
+  } while (std::chrono::steady_clock::now() < deadline);
+  Kill();
+  return false;
 }
 
 void PeerProcess::Kill() {

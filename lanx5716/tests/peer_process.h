@@ -30,6 +30,9 @@ class PeerProcess {
   // Waits for "& <id> <result>" and returns the result ("" on time-out).
   std::string AwaitAsync(const std::string& id, int timeoutMs);
   void Kill();  // SIGKILL and reap
+  // Asks the peer to end; true if it ended by itself within the time.
+  // Otherwise it is killed.
+  bool Quit(int timeoutMs);
 
  private:
   std::string ReadLine(int timeoutMs);

@@ -199,8 +199,14 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
   DrawChannels();
   DrawSingleMarkers();
   if (clipboardPending_) {
-    if (services_) services_->CopyPictureToClipboard(width, height);
+    // However many requests came, this paint copies once; a refusal is
+    // shown and the paint goes on to its swap.
     clipboardPending_ = false;
+    if (services_) {
+      const ClipboardResult copied = services_->CopyPictureToClipboard(width, height);
+      if (copied == ClipboardResult::CannotOpen) ShowMessage(L"Cannot open the Clipboard", kMessageOk);
+      else if (copied == ClipboardResult::CannotSet) ShowMessage(L"Unable to set Clipboard data", kMessageOk);
+    }
   }
   context->makeCurrent();
   context->swapBuffers();
@@ -302,8 +308,14 @@ void CPlotraCtrl::DrawSeparators() {
 
 void CPlotraCtrl::DrawTextFields() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  for (const tagTEXTFIELD& f : fields_)
-    if (f.visible) DrawGlText(f.x, f.y, f.text, f.textColour, f.align, f.font);
+  for (tagTEXTFIELD& f : fields_) {
+    if (!f.visible) continue;
+    // The field hits where its text is seen.
+    const TextExtent e = DrawGlText(f.x, f.y, f.text, f.textColour, f.align, f.font);
+    f.hitLeft = e.left - f.x;
+    f.width = e.width;
+    f.height = e.height;
+  }
 }
 
 void CPlotraCtrl::DrawChannels() {

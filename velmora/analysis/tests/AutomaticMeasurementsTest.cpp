@@ -179,9 +179,9 @@ TEST_F(MeasureFixture, FieldWithoutSourceShowsBlankAndTheOthersStillRead) {
   EXPECT_EQ(reader_.ReadMeasureField(4).value, 0.0f);
 }
 
-TEST_F(MeasureFixture, ModesOtherThanAutomaticShowBlank) {
+TEST_F(MeasureFixture, ModeOffAndUnknownModesShowBlank) {
   Fill(kChannel1, Sine);
-  for (int32_t mode : {0, 2, 3, 9}) {
+  for (int32_t mode : {0, 9, -1}) {
     mode_ = mode;
     const MeasureReading r = reader_.ReadMeasureField(0);
     EXPECT_EQ(r.text, " ") << mode;

@@ -37,7 +37,7 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
-  colours_ = DefaultColourScheme();
+  colours_.SetDefaultColours();
   CreateControls();
   knobs_.position = {Knob(kIdPositionMath), Knob(kIdPosition1), Knob(kIdPosition2)};
   knobs_.level = Knob(kIdLevel);
@@ -190,11 +190,15 @@ ui::CTextdispctrl1* CKxOscillographDlg::Label(int id) const {
   return dynamic_cast<ui::CTextdispctrl1*>(GetDlgItem(id));
 }
 
-void CKxOscillographDlg::ResolveDirectories() {
+void CKxOscillographDlg::DirectoriesFromPathService() {
   if (env_.programDirectory.empty())
     env_.programDirectory = ProgramDirectory();
   if (env_.configDirectory.empty())
+    env_.configDirectory = pathService_.GetDirectory("DirConfig");
+  if (env_.configDirectory.empty())
     env_.configDirectory = env_.programDirectory;
+  if (env_.resultDirectory.empty())
+    env_.resultDirectory = pathService_.GetDirectory("DirResult");
   if (env_.resultDirectory.empty()) {
     const char* home = std::getenv("HOME");
     env_.resultDirectory = std::string(home && *home ? home : ".") + "/tavrix/result";
@@ -204,7 +208,7 @@ void CKxOscillographDlg::ResolveDirectories() {
 bool CKxOscillographDlg::OnInitDialog() {
   Step("base");
   settingsFile_ = "Velmora.cfg";
-  ResolveDirectories();
+  DirectoriesFromPathService();
   Step("directories");
   SetWindowText(texts_.windowTitle);
   Step("title");
@@ -413,6 +417,12 @@ void CKxOscillographDlg::RederiveSpectrumScale() {
 }
 void CKxOscillographDlg::CentreWindow() {
   cycle_.CentreWindow();
+}
+void CKxOscillographDlg::ExportWaveform() {
+  ext_->ExportWaveform(*this);
+}
+void CKxOscillographDlg::SendMeasurements(const std::array<float, kExportValueCount>& values) {
+  ext_->SendMeasurements(*this, values);
 }
 float CKxOscillographDlg::MeasureField(int i) {
   return measureReader_.MeasureField(i);

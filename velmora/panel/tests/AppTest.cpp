@@ -70,5 +70,23 @@ TEST_F(App, WithoutADisplayControlTheDialogCannotBeCreated) {
   EXPECT_EQ(ui_->ModalRuns(), 0u);
 }
 
+TEST_F(App, AComponentRegistryThatCannotBeReadIsNamedWithItsReason) {
+  // A directory where the registry file belongs: registration cannot write it.
+  const std::string registry = dir_ + "/Tessarin/com-registry";
+  ASSERT_EQ(std::system(("mkdir -p '" + registry + "'").c_str()), 0);
+  com::HRESULT hr = com::S_OK;
+  CKxOscillographApp app(PanelEnvironment{}, [&] {
+    plotra::_DPlotra* display = nullptr;
+    hr = CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display);
+    return hr == com::S_OK ? display : nullptr;
+  });
+  app.SetDisplayFailureReason([&] { return DisplayControlFailure(hr, PLOTRA_LIBRARY_PATH); });
+  EXPECT_EQ(app.InitInstance(), -1);
+  ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui_->MessageBoxes()[0].text,
+            "Не удалось создать диалог. Перезапустите программу и попробуйте снова.\n\n"
+            "Реестр компонентов " + registry + ": Is a directory");
+}
+
 } // namespace
 } // namespace velmora::test

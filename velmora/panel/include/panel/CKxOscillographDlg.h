@@ -34,6 +34,7 @@
 #include "analysis/CHMeasureField.h"
 #include "analysis/CMeasureCalc.h"
 #include "analysis/CMeasureReader.h"
+#include "path/CDOrlixPath.h"
 #include "panel/CCtrlResize.h"
 #include "panel/IPanelExtensions.h"
 #include "panel/PanelColourScheme.h"
@@ -61,8 +62,9 @@ constexpr uintptr_t kPositionMessageTimerId = CDisplayCaptions::kPositionMessage
 struct PanelEnvironment {
   std::vector<std::string> arguments;  // the command line, without the program name
   std::string programDirectory;        // with a trailing '/'; from /proc/self/exe when empty
-  std::string configDirectory;         // "DirConfig"; the program directory when empty
-  std::string resultDirectory;         // "DirResult"; $HOME/tavrix/result when empty
+  // Both folders come from the path service when left empty here.
+  std::string configDirectory;         // "DirConfig"; the program directory when that is empty
+  std::string resultDirectory;         // "DirResult"; $HOME/tavrix/result when that is empty
   std::string acquisitionLibrary = "libkxadc.so"; // loaded by file name at start-up
   IPanelExtensions* extensions = nullptr;         // null: the neutral defaults
 };
@@ -108,9 +110,12 @@ class CKxOscillographDlg : public ui::CDialog,
   const PanelTextTable& Texts() const { return texts_; }
   const CScaleTable& SecondsTable() const { return secondsTable_; }
   const CScaleTable& VoltsTable(int ch) const { return voltsTable_[static_cast<size_t>(ch)]; }
+  const std::array<CScaleTable, kChannelCount>& VoltsTables() const { return voltsTable_; }
   const CCtrlResize& FullLayout() const { return fullLayout_; }
   const CCtrlResize& EnlargedLayout() const { return enlargedLayout_; }
   const PanelEnvironment& Environment() const { return env_; }
+  // The path service (hidden control 1267).
+  const path::CDOrlixPath& PathService() const { return pathService_; }
   const std::string& SettingsFileName() const { return settingsFile_; }
   const std::string& RecordPrefix() const { return recordPrefix_; }
   bool AcquisitionLibraryLoaded() const { return libraryHandle_ != nullptr; }
@@ -123,6 +128,9 @@ class CKxOscillographDlg : public ui::CDialog,
   void EnableControl(int id, bool enable);
   // The enabled colours of every widget of its group, then the display's.
   void ApplyColours();
+  // One colour number on every widget of the group whose enabled state is
+  // `enabled`; the others keep theirs.
+  void SetGroupColour(ColourGroup group, int number, ui::OleColor colour, bool enabled);
 
   CDisplayCaptions& Captions() { return captions_; }
   CScopeDisplay& ScopeDisplay() { return scope_; }
@@ -151,6 +159,8 @@ class CKxOscillographDlg : public ui::CDialog,
   void RederiveSpectrumScale() override;
   void CentreWindow() override;
   // ITickHooks.
+  void ExportWaveform() override;
+  void SendMeasurements(const std::array<float, kExportValueCount>& values) override;
   float MeasureField(int i) override;
   void UpdateSpectrum() override;
   void ResizeSpectrumBuffers() override;
@@ -167,7 +177,7 @@ class CKxOscillographDlg : public ui::CDialog,
   void FillList(int id, const std::vector<std::string>& items);
   void RestorePanel();
   void Step(const char* name) { startupSteps_.push_back(name); }
-  void ResolveDirectories();
+  void DirectoriesFromPathService();
 
   // Handlers.
   void OnChannelButton(int ch);
@@ -247,6 +257,7 @@ class CKxOscillographDlg : public ui::CDialog,
   std::vector<std::unique_ptr<ui::CWnd>> controls_;
   std::map<int, PanelControlKind> kinds_;
 
+  path::CDOrlixPath pathService_;
   std::string settingsFile_;
   std::string recordPrefix_;
   std::vector<std::string> startupSteps_;
