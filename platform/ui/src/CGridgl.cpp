@@ -171,6 +171,11 @@ int32_t CGridgl::PutPoints(const float* values) {
   return 1;
 }
 
+void CGridgl::ClearPoints() {
+  std::fill(points_.begin(), points_.end(), 0.0f);
+  NotifyChanged();
+}
+
 double CGridgl::PointX(int i) const {
   if (pointCount_ <= 0)
     return axisMin_;

@@ -275,6 +275,7 @@ void CSpectrDlg::UpdateFrequencyAxis(const SweepGeometry& geometry) {
   if (!created_)
     return;
   const int a = static_cast<int>(calc_.Output(kChannel1).size());
+  const FrequencyAxis previous = axis_;
   axis_ = MakeFrequencyAxis(a, geometry.interpFrameLength, DisplayPointSeconds(geometry),
                             frequencyTable_);
   const std::string unit = axis_.unitLabel.empty() ? texts_.frequencyUnit : axis_.unitLabel;
@@ -288,6 +289,10 @@ void CSpectrDlg::UpdateFrequencyAxis(const SweepGeometry& geometry) {
     Put(*g, ui::CGridgl::kPropMinLevelSpan, 0.001);
     Put(*g, ui::CGridgl::kPropFrequencyUnit, unit);
     g->Invoke(ui::CGridgl::kMethodFrequencyFormat, {texts_.frequencyLabel + "%8.1f" + unit}, nullptr);
+    // A curve of the old bins would read wrong on the new axis until the next
+    // tick (or for good while acquisition is stopped).
+    if (previous.binHz != axis_.binHz || previous.points != axis_.points)
+      g->ClearPoints();
     g->Invoke(ui::CGridgl::kMethodRedraw, {}, nullptr);
   }
   RestartAveraging();

@@ -22,15 +22,21 @@ int SpectrumOutputLength(int n) {
 
 double* CSpectrumCalc::AllocReal(int length) {
   double* p = allocator_.real(length);
-  if (!p && onMemoryFailed_)
-    onMemoryFailed_();
+  if (!p) {
+    memoryFailed_ = true;
+    if (onMemoryFailed_)
+      onMemoryFailed_();
+  }
   return p;
 }
 
 DCplx* CSpectrumCalc::AllocComplex(int length) {
   DCplx* p = allocator_.complex(length);
-  if (!p && onMemoryFailed_)
-    onMemoryFailed_();
+  if (!p) {
+    memoryFailed_ = true;
+    if (onMemoryFailed_)
+      onMemoryFailed_();
+  }
   return p;
 }
 
@@ -81,6 +87,7 @@ bool CSpectrumCalc::SpectrumOfBuffer(const double* samples, int n, float* out, i
 void CSpectrumCalc::ResizeOutputs(int n) {
   const size_t m = static_cast<size_t>(SpectrumOutputLength(n));
   const size_t written = std::min(m, static_cast<size_t>(std::max(n, 0) / 2));
+  memoryFailed_ = false;
   for (auto& out : outputs_) {
     out.resize(m, 0.0f);
     std::fill(out.begin() + static_cast<long>(written), out.end(), 0.0f);
@@ -90,7 +97,7 @@ void CSpectrumCalc::ResizeOutputs(int n) {
 void CSpectrumCalc::ComputeSpectra(const SampleBuffers& buffers,
                                    const std::array<float, kChannelCount>& voltsPerDiv,
                                    int windowIndex) {
-  for (int ch = kChannel1; ch <= kChannel2; ++ch) {
+  for (int ch = kChannel1; ch <= kChannel2 && !memoryFailed_; ++ch) {
     const std::vector<double>& samples = buffers.display[static_cast<size_t>(ch)];
     std::vector<float>& out = outputs_[static_cast<size_t>(ch)];
     const int n = static_cast<int>(samples.size());

@@ -203,6 +203,33 @@ TEST(SpectrumMemory, EachFailedArrayIsReportedOnceAndTheOutputKept) {
   g_failReal = g_failComplex = false;
 }
 
+TEST(SpectrumMemory, AfterAFailureTheTickStopsUntilTheNextResizeOrRetry) {
+  CSpectrumCalc calc;
+  int reports = 0;
+  calc.SetOnMemoryFailed([&] { ++reports; });
+  calc.SetAllocator(SpectrumAllocator{TestReal, TestComplex});
+  SampleBuffers b;
+  for (auto& d : b.display) d = Sine(256, 0.1, 8.0);
+  calc.ResizeOutputs(256);
+  g_failComplex = true;
+  for (int tick = 0; tick < 10; ++tick) calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  EXPECT_EQ(reports, 1); // not ten times a second
+  EXPECT_TRUE(calc.MemoryFailed());
+  g_failComplex = false;
+  calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  EXPECT_EQ(calc.Output(kChannel1)[16], 0.0f); // still resting
+  calc.ClearMemoryFailure();
+  calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  EXPECT_NEAR(calc.Output(kChannel1)[16], 1000.0f, 1e-2f);
+  EXPECT_NEAR(calc.Output(kChannel2)[16], 1000.0f, 1e-2f);
+  g_failReal = true;
+  calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  g_failReal = false;
+  calc.ResizeOutputs(256); // a new record tries again
+  EXPECT_FALSE(calc.MemoryFailed());
+  EXPECT_EQ(reports, 2);
+}
+
 TEST(SpectrumAveraging, MeanPowerOverTheLastFramesAndRestart) {
   CSpectrumAverager a;
   const float one[2] = {1.0f, 3.0f}, seven[2] = {7.0f, 3.0f};

@@ -19,6 +19,7 @@
 #include "panel/CKxOscillographDlg.h"
 #include "panel/DisplayControlFactory.h"
 #include "panel/PanelIds.h"
+#include "panel/PanelTexts.h"
 #include "ui/HeadlessUi.h"
 
 namespace velmora {
@@ -141,6 +142,32 @@ TEST_F(SpectrumProgram, AnotherTimeBaseMovesTheAxisAndKeepsThePeakAtItsFrequency
     const int peak = static_cast<int>(std::max_element(pts.begin(), pts.end()) - pts.begin());
     EXPECT_NEAR(g.PointX(peak) * spectrum.Axis().unitScale, 1000.0, spectrum.Axis().binHz);
   });
+}
+
+bool g_noTransformMemory = false;
+DCplx* ComplexUnlessRefused(int n) { return g_noTransformMemory ? nullptr : nspzMalloc(n); }
+
+TEST_F(SpectrumProgram, RunningOutOfMemorySaysSoOnceAndReopeningTriesAgain) {
+  Run([&](CKxOscillographDlg& d) {
+    Live(200);
+    CSpectrDlg& spectrum = ext_->SpectrumWindow();
+    spectrum.Calc().SetAllocator(SpectrumAllocator{nspdMalloc, ComplexUnlessRefused});
+    g_noTransformMemory = true;
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
+    Live(500);
+    g_noTransformMemory = false;
+    ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_->MessageBoxes()[0].text, kStrMemoryFailed);
+    EXPECT_EQ(ui_->MessageBoxes()[0].owner, &d);
+    const auto& pts = spectrum.Graph(kChannel1)->Points();
+    EXPECT_EQ(*std::max_element(pts.begin(), pts.end()), 0.0f);
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click()); // closed from the panel
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click()); // and opened again
+    Live(300);
+    EXPECT_GT(*std::max_element(pts.begin(), pts.end()), 500.0f);
+    EXPECT_EQ(ui_->MessageBoxes().size(), 1u);
+  });
+  g_noTransformMemory = false;
 }
 
 TEST_F(SpectrumProgram, TheSettingsFileBringsTheWindowBackAsItWasLeft) {

@@ -105,6 +105,8 @@ class CGridgl : public CPanelControl {
   // Copies PointCount() values; 1 = taken.
   int32_t PutPoints(const float* values);
   const std::vector<float>& Points() const { return points_; }
+  // All points back to zero (a curve of another axis must not be read on this one).
+  void ClearPoints();
   // x of point i on the axis.
   double PointX(int i) const;
   void Redraw() { NotifyChanged(); }

@@ -169,12 +169,13 @@ void PaintGrid(QPainter& p, const CGridgl& g, const QRect& r, const QFont& font)
   // The peak readout: a mark on the largest component and its values.
   if (g.PeakReadout())
     if (auto peak = g.FindPeak()) {
+      // The mark sits just above the curve, in the readout row at the top.
+      p.setClipping(false);
       const QPointF at(px(peak->x), py(g.ShownLevel(peak->level)));
       p.setPen(QPen(textColour, 1));
       p.setBrush(textColour);
       p.drawPolygon(QPolygonF({at + QPointF(0, -2), at + QPointF(-4, -9), at + QPointF(4, -9)}));
       p.setBrush(Qt::NoBrush);
-      p.setClipping(false);
       const QString text = Utf8(g.PeakText(*peak));
       p.drawText(r.right() - 4 - fm.horizontalAdvance(text), r.top() + 3 + fm.ascent(), text);
     }

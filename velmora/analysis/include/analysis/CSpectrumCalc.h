@@ -48,9 +48,15 @@ class CSpectrumCalc {
   // will not write are cleared, so nothing of an earlier record lingers there.
   void ResizeOutputs(int n);
   // Both spectra, in millivolts: voltsPerDiv[i] is the value of channel i's
-  // volts-per-division step (screen heights × 10 × that = volts).
+  // volts-per-division step (screen heights × 10 × that = volts). After a
+  // failed allocation nothing is computed (and nothing reported again) until
+  // the next resize or ClearMemoryFailure, so a tick does not raise the
+  // message ten times a second.
   void ComputeSpectra(const SampleBuffers& buffers, const std::array<float, kChannelCount>& voltsPerDiv,
                       int windowIndex);
+
+  bool MemoryFailed() const { return memoryFailed_; }
+  void ClearMemoryFailure() { memoryFailed_ = false; }
 
   const std::vector<float>& Output(int channel) const { return outputs_[static_cast<size_t>(channel)]; }
 
@@ -61,6 +67,7 @@ class CSpectrumCalc {
   SpectrumAllocator allocator_;
   std::function<void()> onMemoryFailed_;
   std::array<std::vector<float>, kChannelCount> outputs_;
+  bool memoryFailed_ = false;
 };
 
 } // namespace velmora
