@@ -206,7 +206,15 @@ int32_t& CGridgl::SwitchRef(int dispid) {
 }
 
 int32_t CGridgl::Switch(int dispid) const {
-  return IsSwitch(dispid) ? const_cast<CGridgl*>(this)->SwitchRef(dispid) : 0;
+  switch (dispid) {
+  case kPropGridLines: return gridLines_;
+  case kPropCurveFilled: return curveFilled_;
+  case kPropFixedLevel: return fixedLevel_;
+  case kPropPointMarks: return pointMarks_;
+  case kPropAutoLevel: return autoLevel_;
+  case kPropReadoutShown: return readoutShown_;
+  default: return 0;
+  }
 }
 
 void CGridgl::SetLevelUnit(const std::string& unit) {
@@ -540,17 +548,16 @@ DispStatus CGridgl::SetProperty(int dispid, const DispValue& value) {
     auto v = AsReal(value);
     if (!v || !std::isfinite(*v))
       return DispStatus::BadArgument;
-    // One end at a time, as a caller sets them: the other end stays.
-    if (dispid == kPropAxisMin)
-      SetAxisRange(*v, axisMax_);
-    else if (dispid == kPropAxisMax)
-      SetAxisRange(axisMin_, *v);
-    else if (dispid == kPropVisibleMin)
-      visibleMin_ = *v, NotifyChanged();
-    else if (dispid == kPropVisibleMax)
-      visibleMax_ = *v, NotifyChanged();
-    else
-      minLevelSpan_ = std::max(0.0, *v), NotifyChanged();
+    // One end at a time, as a caller sets them: the other end stays, and the
+    // range may be empty for a moment in between.
+    switch (dispid) {
+    case kPropAxisMin: axisMin_ = *v; break;
+    case kPropAxisMax: axisMax_ = *v; break;
+    case kPropVisibleMin: visibleMin_ = *v; break;
+    case kPropVisibleMax: visibleMax_ = *v; break;
+    default: minLevelSpan_ = std::max(0.0, *v); break;
+    }
+    NotifyChanged();
     return DispStatus::Ok;
   }
   case kPropLevelUnit:
