@@ -58,6 +58,14 @@ CSpectrDlg::CSpectrDlg(SpectrumTexts texts)
   // The dialog and its static controls paint on solid black.
   OnMessage(ui::WM_CTLCOLORDLG,
             [](uintptr_t, intptr_t) { return ui::MakeColourAnswer(ui::MakeRgb(0, 0, 0)); });
+  // Small enough to tuck away, large enough that both graphs keep an axis.
+  OnMessage(ui::WM_GETMINMAXINFO, [](uintptr_t, intptr_t l) {
+    if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(l)) {
+      info->minTrackWidth = kMinimumWidth;
+      info->minTrackHeight = kMinimumHeight;
+    }
+    return intptr_t{0};
+  });
   OnMessage(ui::WM_SIZE, [this](uintptr_t type, intptr_t l) {
     if (type != ui::SIZE_MINIMIZED && ui::SizeParamWidth(l) > 0 && ui::SizeParamHeight(l) > 0) {
       clientWidth_ = ui::SizeParamWidth(l);

@@ -95,6 +95,10 @@ TEST_F(SpectrumDialog, LayoutFollowsTheFractionsForOneAndTwoGraphs) {
   // A larger window lays the same fractions out again.
   Resize(1460, 1060);
   EXPECT_EQ(dlg_->Graph(kChannel2)->GetWindowRect().Width(), 1401);
+  ui::MinMaxInfo info;
+  dlg_->SendMessage(ui::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
+  EXPECT_GT(info.minTrackWidth, 0);
+  EXPECT_GT(info.minTrackHeight, 0);
 }
 
 TEST_F(SpectrumDialog, TheLastShownChannelButtonStaysPressed) {
