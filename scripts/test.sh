@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, then builds and runs every test: a normal build, a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and a ThreadSanitizer
-# build of the network driver. Any failure or sanitizer report fails the run.
+# Sets up the machine, then builds and runs every test: a normal build (each
+# test on its own through CTest, then each test program whole in shuffled
+# order), a build with AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# ThreadSanitizer build of the network driver. Any failure or sanitizer report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -40,6 +42,8 @@ run_widget_tests() {
 
 run_flavour release
 run_widget_tests release
+echo "=== release test programs, each whole in shuffled order"
+bash scripts/test-shuffled.sh build/release
 run_flavour asan
 run_widget_tests asan
 run_flavour tsan -L lanx5716

@@ -272,6 +272,16 @@ void BM_SharedStream(benchmark::State& state) {
       break;
     }
     peers[0]->Call("async lat getinfolat 0 200 3");
+    std::vector<double> ownUs;
+    std::thread own([&] {  // the same calls from the owner process: no pipe in their way
+      lanx::DeviceInfoBlock ob{};
+      for (int i = 0; i < 200; ++i) {
+        const auto t0 = Clock::now();
+        if (LanxGetInfo_5716(kDev, 2000, ob.bytes) != 0) break;
+        ownUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+    });
     Clock::time_point first{};
     const auto giveUp = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < giveUp) {
@@ -284,6 +294,12 @@ void BM_SharedStream(benchmark::State& state) {
     seconds = std::chrono::duration<double>(Clock::now() - first).count();
     state.SetIterationTime(seconds);
     latency = peers[0]->AwaitAsync("lat", 30000);
+    own.join();
+    std::sort(ownUs.begin(), ownUs.end());
+    if (!ownUs.empty()) {
+      state.counters["owner_getinfo_p50_us"] = ownUs[ownUs.size() / 2];
+      state.counters["owner_getinfo_p99_us"] = ownUs[std::min(ownUs.size() - 1, ownUs.size() * 99 / 100)];
+    }
   }
   const uint64_t total = packets * kWords;
   const uint32_t w = static_cast<uint32_t>(total % kRing);

@@ -25,7 +25,7 @@ int Exchange(int dev, int timeoutMs, DeviceInfoBlock* block, int userCommand, Pr
   if (device == nullptr) return LANX_ERR_FAILED;
   int wait = timeoutMs == 0 ? kDefaultTimeoutMs : timeoutMs;
   const auto begun = std::chrono::steady_clock::now();
-  std::unique_lock<std::timed_mutex> api(device->apiLock, std::defer_lock);
+  std::unique_lock<CallLock> api(device->apiLock, std::defer_lock);
   if (!api.try_lock_for(std::chrono::milliseconds(wait + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
   wait = std::max(1, wait - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - begun).count()));

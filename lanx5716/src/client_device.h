@@ -11,6 +11,7 @@
 
 #include <uv.h>
 
+#include "call_lock.h"
 #include "device_info_block.h"
 #include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
@@ -57,8 +58,8 @@ struct ClientDevice {
   SharedRing adcRing;
   SharedRing dacRing;
 
-  // Timed: a call that cannot have it within its own time-out gives up.
-  std::timed_mutex apiLock;
+  // A call that cannot have it within its own time-out gives up.
+  CallLock apiLock;
   std::mutex requestLock;
   std::condition_variable requestDone;
   std::mutex stateLock;

@@ -48,6 +48,7 @@ void Driver::EnsureStarted() {
 void Driver::Start() {
   config_ = DriverConfig{};
   names_ = ObjectNames::Make(config_.familyCode, std::getenv("LANX5716_NAMESPACE"));
+  users_.Join(names_);  // without it the objects are only not cleaned up
   if (uv_thread_create(&loopThread_, LoopThreadMain, this) != 0) {
     initDone_.Set();
     return;
@@ -90,6 +91,7 @@ void Driver::Shutdown() {
     // way to find out). A thread left running ends with the process.
     if (loopExited_.WaitFor(std::chrono::milliseconds(kUnloadWaitMs))) {
       uv_thread_join(&loopThread_);
+      users_.Leave();  // nothing of ours touches the objects any more
     } else {
       pthread_detach(loopThread_);
     }

@@ -12,6 +12,7 @@
 #include "driver_config.h"
 #include "ipc_client.h"
 #include "manual_event.h"
+#include "namespace_users.h"
 #include "object_names.h"
 
 namespace lanx {
@@ -56,6 +57,7 @@ class Driver {
 
   DriverConfig config_;
   ObjectNames names_;
+  NamespaceUsers users_;
   uv_loop_t loop_{};
   uv_async_t loopStop_{};
   uv_idle_t* poller_ = nullptr;

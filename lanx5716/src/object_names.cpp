@@ -36,6 +36,7 @@ ObjectNames ObjectNames::Make(const std::string& family, const char* nameSpace) 
   n.mutexPath = n.directory + "/lanx_ipc_mutex." + family;
   n.eventInitLock = n.directory + "/lanx_ipc_event." + family + ".init";
   n.pipePath = n.directory + "/lanx_ipc_pipe." + family;
+  n.usersPath = n.directory + "/lanx_ipc_users." + family;
   n.shmPrefix = "/" + scope + ".";
   n.eventShm = n.shmPrefix + "lanx_ipc_event." + family;
   n.family_ = family;

@@ -332,7 +332,7 @@ int DispatchCall(int op, int dev, RequestSlot& args) {
   // longer than its own time-out allows; what it waited is taken from it.
   const int budgetMs = row->kind == ArgKind::Open ? slot.connectTimeoutMs : slot.timeoutMs;
   const auto begun = std::chrono::steady_clock::now();
-  std::unique_lock<std::timed_mutex> api(device->apiLock, std::defer_lock);
+  std::unique_lock<CallLock> api(device->apiLock, std::defer_lock);
   if (!api.try_lock_for(std::chrono::milliseconds(budgetMs + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
   const int waited = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());

@@ -1,6 +1,7 @@
 // Process sharing across real processes: each party is a lanx_test_peer
 // process (or this test acting as a raw peer on the pipe).
 #include <chrono>
+#include <dirent.h>
 #include <cstring>
 #include <poll.h>
 #include <random>
@@ -14,6 +15,7 @@
 #include "client_device.h"
 #include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
+#include "namespace_users.h"
 #include "object_names.h"
 #include "owner_event.h"
 #include "owner_mutex.h"
@@ -162,6 +164,68 @@ TEST(ProcessSharing, WaitingForTheCommandLockHoldsNoOtherCallBeyondItsTimeOut) {
   EXPECT_EQ(p.Call("unlock 0"), "17");
 }
 
+// Every named object of a namespace: shared memory and the files of the
+// private directory.
+std::vector<std::string> NamedObjects(const ObjectNames& names) {
+  std::vector<std::string> found;
+  const std::string prefix = names.shmPrefix.substr(1);
+  for (const std::string& dir : {std::string("/dev/shm"), names.directory}) {
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (dir == names.directory || name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
+      }
+      closedir(d);
+    }
+  }
+  return found;
+}
+
+bool HasRing(const std::vector<std::string>& objects) {
+  for (const std::string& o : objects) {
+    if (o.find("lanx_buffer_adc") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(NamedObjects, TheLastProcessRemovesThemAndAStartRemovesThoseOfKilledOnes) {
+  const std::string ns = UniqueNamespace("objs");
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  {
+    PeerProcess a(ns, "instant"), b(ns, "instant");
+    ASSERT_EQ(a.Call(kOpen0), "0");
+    ASSERT_EQ(a.Call("mapadc 0"), "0");
+    ASSERT_EQ(b.Call("open 0"), "0");
+    ASSERT_EQ(b.Call("mapadc 0"), "0");
+    EXPECT_TRUE(HasRing(NamedObjects(names)));
+    EXPECT_TRUE(b.Quit(5000));
+    EXPECT_TRUE(HasRing(NamedObjects(names)));  // a still uses them
+    EXPECT_TRUE(a.Quit(5000));
+  }
+  EXPECT_EQ(NamedObjects(names), std::vector<std::string>{});
+  EXPECT_NE(access(names.directory.c_str(), F_OK), 0);
+
+  {  // killed processes leave their objects behind ...
+    PeerProcess a(ns, "instant"), b(ns, "instant");
+    ASSERT_EQ(a.Call(kOpen0), "0");
+    ASSERT_EQ(b.Call("open 0"), "0");
+    ASSERT_EQ(b.Call("mapadc 0"), "0");
+    a.Kill();
+    b.Kill();
+  }
+  ASSERT_TRUE(HasRing(NamedObjects(names)));
+  {  // ... which the next process to start alone removes
+    PeerProcess c(ns, "instant");
+    ASSERT_EQ(c.Call("ready 0"), "1");
+    EXPECT_FALSE(HasRing(NamedObjects(names)));
+    ASSERT_EQ(c.Call(kOpen0), "0");
+    ASSERT_EQ(c.Call("mapadc 0"), "0");  // a fresh ring serves as before
+    EXPECT_TRUE(c.Quit(5000));
+  }
+  EXPECT_EQ(NamedObjects(names), std::vector<std::string>{});
+}
+
 // --- this test as a raw peer on the pipe ---
 
 int ConnectUnix(const std::string& path) {
@@ -200,7 +264,7 @@ void SendAll(int fd, const std::vector<uint8_t>& bytes, size_t chunk) {
 class FakeOwner {
  public:
   explicit FakeOwner(const std::string& ns) : names(ObjectNames::Make("5716", ns.c_str())) {
-    EXPECT_TRUE(EnsurePrivateDirectory(names.directory));
+    EXPECT_TRUE(users.Join(names));  // as every process does: its objects are in use
     EXPECT_TRUE(mutex.Open(names.mutexPath) && mutex.TryTake());
     EXPECT_TRUE(event.Open(names.eventShm, names.eventInitLock));
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -236,6 +300,7 @@ class FakeOwner {
   }
 
   ObjectNames names;
+  NamespaceUsers users;
   OwnerMutex mutex;
   OwnerEvent event;
   int listener = -1;
