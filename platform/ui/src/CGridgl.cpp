@@ -182,6 +182,29 @@ double CGridgl::PointX(int i) const {
   return axisMin_ + i * (axisMax_ - axisMin_) / pointCount_;
 }
 
+std::pair<int, int> CGridgl::VisibleIndexRange() const {
+  const int n = std::min(pointCount_, visiblePointCount_);
+  const double step = pointCount_ > 0 ? (axisMax_ - axisMin_) / pointCount_ : 0.0;
+  if (n <= 0 || !(step > 0.0))
+    return {0, -1};
+  // From the arithmetic, then settled against PointX itself so that rounding
+  // never moves a point in or out.
+  auto guess = [&](double x) {
+    return static_cast<int>(std::clamp((x - axisMin_) / step, -1.0, static_cast<double>(n)));
+  };
+  int first = std::clamp(guess(visibleMin_), 0, n - 1);
+  while (first > 0 && PointX(first - 1) >= visibleMin_)
+    --first;
+  while (first < n && PointX(first) < visibleMin_)
+    ++first;
+  int last = std::clamp(guess(visibleMax_), 0, n - 1);
+  while (last + 1 < n && PointX(last + 1) <= visibleMax_)
+    ++last;
+  while (last >= 0 && PointX(last) > visibleMax_)
+    --last;
+  return {first, last};
+}
+
 bool CGridgl::IsSwitch(int dispid) {
   switch (dispid) {
   case kPropGridLines:
@@ -286,11 +309,8 @@ std::pair<double, double> CGridgl::LevelRange() const {
     return {fixedLevelMin_, fixedLevelMax_};
   double lo = 0.0, hi = 0.0;
   bool any = false;
-  const int n = std::min(pointCount_, visiblePointCount_);
-  for (int i = 0; i < n; ++i) {
-    const double x = PointX(i);
-    if (x < visibleMin_ || x > visibleMax_)
-      continue;
+  const auto [first, last] = VisibleIndexRange();
+  for (int i = first; i <= last; ++i) {
     const double v = points_[static_cast<size_t>(i)];
     if (!std::isfinite(v))
       continue;
@@ -343,11 +363,9 @@ std::string CGridgl::ReadoutAt(double x) const {
 
 std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
   const int n = std::min(pointCount_, visiblePointCount_);
+  const auto [first, last] = VisibleIndexRange();
   int best = -1;
-  for (int i = 1; i < n; ++i) {
-    const double x = PointX(i);
-    if (x < visibleMin_ || x > visibleMax_)
-      continue;
+  for (int i = std::max(first, 1); i <= last; ++i) {
     const float v = points_[static_cast<size_t>(i)];
     if (std::isfinite(v) && v > 0.0f && (best < 0 || v > points_[static_cast<size_t>(best)]))
       best = i;

@@ -121,12 +121,14 @@ TEST(SpectrumValues, ConstantInputGivesZeros) {
 TEST(SpectrumValues, MatchAPlainDftForEveryWindow) {
   std::mt19937 gen(5);
   std::normal_distribution<double> noise(0.0, 0.01);
+  // One calculator throughout: what it keeps between calls follows every
+  // change of window and length.
+  CSpectrumCalc calc;
   for (int n : {256, 300}) {
     std::vector<double> s = Sine(n, 0.3, 17.25, 0.2);
     for (double& v : s) v += noise(gen);
     const int d = SpectrumTransformLength(n);
-    for (int w = 0; w < kSpectrumWindowCount; ++w) {
-      CSpectrumCalc calc;
+    for (int w : {0, 1, 2, 3, 4, 5, 2}) {
       std::vector<float> out(static_cast<size_t>(n / 2));
       ASSERT_TRUE(calc.SpectrumOfBuffer(s.data(), n, out.data(), n / 2, w));
       const std::vector<double> ref = PlainSpectrum(s, w, d);

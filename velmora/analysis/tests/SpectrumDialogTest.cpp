@@ -243,12 +243,12 @@ TEST_F(SpectrumDialog, ATickAllocatesNothingButTheWorkArrays) {
   dlg_->UpdateFrequencyAxis(g);
   ASSERT_TRUE(dlg_->ClickChannelButton(kChannel2));
   dlg_->Graph(kChannel2)->UserSetAveragedFrames(16);
-  dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f}); // the averager's arrays, the plan
+  dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f}); // the averager's arrays, the weights, the plan
   g_workArrays = 0;
   const long before = AllocationCount();
   for (int tick = 0; tick < 5; ++tick) dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f});
   EXPECT_EQ(AllocationCount() - before, 0);
-  EXPECT_EQ(g_workArrays, 5 * 2 * 3); // per spectrum: samples, transform, weights
+  EXPECT_EQ(g_workArrays, 5 * 2 * 2); // per spectrum: samples and transform
 }
 
 } // namespace

@@ -109,6 +109,9 @@ class CGridgl : public CPanelControl {
   void ClearPoints();
   // x of point i on the axis.
   double PointX(int i) const;
+  // First and last drawable point (index below the visible point count) whose
+  // x lies inside the visible range; first > last when there is none.
+  std::pair<int, int> VisibleIndexRange() const;
   void Redraw() { NotifyChanged(); }
 
   // The set-once switches and numbers by their dispatch ids.

@@ -64,7 +64,15 @@ class CSpectrumCalc {
   double* AllocReal(int length);
   DCplx* AllocComplex(int length);
 
+  // The weights of the last window and length, and their sum: the window
+  // functions cost more than the transform, and both change only with a
+  // choice or a record.
+  const std::vector<double>& Weights(int windowIndex, int n);
+
   SpectrumAllocator allocator_;
+  std::vector<double> weights_;
+  int weightsIndex_ = -1;
+  double weightsSum_ = 0.0;
   std::function<void()> onMemoryFailed_;
   std::array<std::vector<float>, kChannelCount> outputs_;
   bool memoryFailed_ = false;
