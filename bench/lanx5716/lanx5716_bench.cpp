@@ -2,7 +2,7 @@
 // trip of a request the owner answers without a module (LanxUnLockCommands_5716
 // on a lock nobody holds, answered 17), from an attached process over the pipe
 // and inside the owner process, beside a raw round trip over a Unix-domain
-// socket pair between two processes.
+// socket pair between two processes (median against median, p99 against p99).
 //
 // Order matters: the raw round trip runs before the library starts (it forks);
 // the process first attaches to an owner in a helper process, then kills it
@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string g_namespace;
 double g_rawMedianUs = 0;
+double g_rawP99Us = 0;
 std::unique_ptr<lanx::testing::PeerProcess> g_owner;
 
 struct Latencies {
@@ -80,8 +81,9 @@ void BM_RawSocketPairRoundTrip(benchmark::State& state) {
   close(sv[0]);
   waitpid(child, nullptr, 0);
   g_rawMedianUs = lat.Quantile(0.5);
+  g_rawP99Us = lat.Quantile(0.99);
   state.counters["median_us"] = g_rawMedianUs;
-  state.counters["p99_us"] = lat.Quantile(0.99);
+  state.counters["p99_us"] = g_rawP99Us;
 }
 BENCHMARK(BM_RawSocketPairRoundTrip)->Iterations(20000)->UseRealTime();
 
@@ -117,9 +119,11 @@ void RoundTrip(benchmark::State& state, bool compareWithRaw) {
   const double median = lat.Quantile(0.5), p99 = lat.Quantile(0.99);
   state.counters["median_us"] = median;
   state.counters["p99_us"] = p99;
-  if (compareWithRaw && g_rawMedianUs > 0) {
+  // Tail against tail: the raw pair's own p99 is several times its median
+  // on a loaded machine, so a tail measured against a median cannot hold.
+  if (compareWithRaw && g_rawMedianUs > 0 && g_rawP99Us > 0) {
     state.counters["median_vs_raw"] = median / g_rawMedianUs;  // target <= 1.5
-    state.counters["p99_vs_raw_median"] = p99 / g_rawMedianUs;  // target <= 4
+    state.counters["p99_vs_raw_p99"] = p99 / g_rawP99Us;       // target <= 1.5
   }
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,7 @@ double g_plainPacketsPerSecond = 0;
 // The lanx-modsim program with a packet limit per start.
 class SimulatorProcess {
  public:
-  explicit SimulatorProcess(uint64_t limit) {
+  explicit SimulatorProcess(uint64_t limit, uint64_t rate = 0) {
     int out[2], in[2];
     if (pipe(out) != 0 || pipe(in) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -55,8 +56,8 @@ class SimulatorProcess {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     posix_spawn_file_actions_addclose(&fa, in[1]);
-    const std::string limitText = std::to_string(limit);
-    const char* argv[] = {LANX_MODSIM_PATH, "--port", "0", "--limit", limitText.c_str(), nullptr};
+    const std::string limitText = std::to_string(limit), rateText = std::to_string(rate);
+    const char* argv[] = {LANX_MODSIM_PATH, "--port", "0", "--limit", limitText.c_str(), "--rate", rateText.c_str(), nullptr};
     if (posix_spawn(&pid_, LANX_MODSIM_PATH, &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
@@ -230,6 +231,113 @@ void BM_GetInfoRoundTrip(benchmark::State& state) {
   LanxClose_5716(kDev, 3000);
 }
 BENCHMARK(BM_GetInfoRoundTrip)->Iterations(5000)->UseRealTime();
+
+// Several processes share one stream: this process is the owner, the others
+// (lanx_test_peer) attach and map the ring. Args: attached processes, module
+// rate in packets/s (0: as fast as the owner takes them). While the stream
+// runs, one attached process times its LanxGetInfo_5716 calls. Checked:
+// no attached process is let go (it would attach again), every one holds
+// the module's last ring-full in its own mapping.
+void BM_SharedStream(benchmark::State& state) {
+  const int attached = static_cast<int>(state.range(0));
+  const uint64_t rate = static_cast<uint64_t>(state.range(1));
+  const uint64_t packets = rate == 0 ? kPackets : rate * 3 / 2;  // 1.5 s when paced
+  SimulatorProcess sim(packets, rate);
+  if (sim.Port() == 0 || LanxOpen_5716(kDev, 0, 3000, "127.0.0.1", sim.Port()) != 0) {
+    state.SkipWithError("simulator or open failed");
+    return;
+  }
+  const char* ns = std::getenv("LANX5716_NAMESPACE");
+  std::vector<std::unique_ptr<lanx::testing::PeerProcess>> peers;
+  bool ready = true;
+  for (int i = 0; i < attached && ready; ++i) {
+    peers.push_back(std::make_unique<lanx::testing::PeerProcess>(ns, "tcp"));
+    lanx::testing::PeerProcess& p = *peers.back();
+    for (int t = 0; t < 500 && p.Call("ready 0") != "0"; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ready = p.Call("open 0") == "0" && p.Call("mapadc 0") == "0";
+  }
+  if (!ready) {
+    state.SkipWithError("a process did not attach");
+    LanxClose_5716(kDev, 3000);
+    return;
+  }
+  lanx::DeviceInfoBlock b{};
+  double seconds = 0;
+  std::string latency;
+  for (auto _ : state) {
+    LanxGetData_5716(kDev, 0, b.bytes);
+    b.SetU16(lanx::blk::kDirection, 0);
+    if (LanxStart_5716(kDev, 3000, b.bytes) != 0) {
+      state.SkipWithError("start failed");
+      break;
+    }
+    peers[0]->Call("async lat getinfolat 0 200 3");
+    std::vector<double> ownUs;
+    std::thread own([&] {  // the same calls from the owner process: no pipe in their way
+      lanx::DeviceInfoBlock ob{};
+      for (int i = 0; i < 200; ++i) {
+        const auto t0 = Clock::now();
+        if (LanxGetInfo_5716(kDev, 2000, ob.bytes) != 0) break;
+        ownUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+    });
+    Clock::time_point first{};
+    const auto giveUp = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < giveUp) {
+      LanxGetData_5716(kDev, 0, b.bytes);
+      const uint64_t counter = b.U64(lanx::blk::kAdcPacketCounter);
+      if (counter > 0 && first == Clock::time_point{}) first = Clock::now();
+      if (counter >= 2 * packets) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    state.SetIterationTime(seconds);
+    latency = peers[0]->AwaitAsync("lat", 30000);
+    own.join();
+    std::sort(ownUs.begin(), ownUs.end());
+    if (!ownUs.empty()) {
+      state.counters["owner_getinfo_p50_us"] = ownUs[ownUs.size() / 2];
+      state.counters["owner_getinfo_p99_us"] = ownUs[std::min(ownUs.size() - 1, ownUs.size() * 99 / 100)];
+    }
+  }
+  const uint64_t total = packets * kWords;
+  const uint32_t w = static_cast<uint32_t>(total % kRing);
+  uint64_t hash = 1469598103934665603ull;
+  for (uint32_t p = 0; p < kRing; ++p) {
+    const uint64_t s = p < w ? total - w + p : total - w - kRing + p;
+    hash = (hash ^ static_cast<uint16_t>(s & 0xFFFF)) * 1099511628211ull;
+  }
+  const std::string last = std::to_string(w) + " " + std::to_string(2 * packets);
+  int dropped = 0, differing = 0;
+  for (auto& p : peers) {
+    for (int t = 0; t < 500 && p->Call("adcpos 0") != last; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (p->Call("attachments") != "1") ++dropped;
+    if (p->Call("ringhash 0 0 " + std::to_string(kRing)) != std::to_string(hash)) ++differing;
+  }
+  double p50 = 0, p99 = 0;
+  if (std::sscanf(latency.c_str(), "%lf %lf", &p50, &p99) != 2) state.SkipWithError(("get-info: " + latency).c_str());
+  state.counters["packets_per_second"] = static_cast<double>(packets - 1) / seconds;
+  state.counters["dropped"] = dropped;
+  state.counters["rings_differing"] = differing;
+  state.counters["getinfo_p50_us"] = p50;
+  state.counters["getinfo_p99_us"] = p99;  // target < 5000
+  b.SetU16(lanx::blk::kDirection, 0);
+  LanxStop_5716(kDev, 3000, b.bytes);
+  for (auto& p : peers) p->Call("close 0");
+  peers.clear();
+  LanxClose_5716(kDev, 3000);
+  for (int i = 0; i < 500 && LanxGetReady_5716(kDev) != LANX_LINK_CLOSED; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the owner role ends
+}
+BENCHMARK(BM_SharedStream)
+    ->ArgNames({"attached", "rate"})
+    ->ArgsProduct({{2, 3}, {0, 200000, 400000, 800000}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

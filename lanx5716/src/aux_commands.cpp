@@ -1,6 +1,7 @@
 #include "aux_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -22,7 +23,12 @@ int Exchange(int dev, int timeoutMs, DeviceInfoBlock* block, int userCommand, Pr
   driver.EnsureStarted();
   ClientDevice* device = driver.Device(dev);
   if (device == nullptr) return LANX_ERR_FAILED;
-  std::lock_guard<std::mutex> api(device->apiLock);
+  int wait = timeoutMs == 0 ? kDefaultTimeoutMs : timeoutMs;
+  const auto begun = std::chrono::steady_clock::now();
+  std::unique_lock<CallLock> api(device->apiLock, std::defer_lock);
+  if (!api.try_lock_for(std::chrono::milliseconds(wait + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
+  wait = std::max(1, wait - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - begun).count()));
   if (device->openCount.load() < 1) return LANX_ERR_FAILED;
   if (device->linkState.load() != LANX_LINK_OPEN) return LANX_ERR_NOT_READY;
   if (block == nullptr) return LANX_ERR_FAILED;
@@ -35,7 +41,7 @@ int Exchange(int dev, int timeoutMs, DeviceInfoBlock* block, int userCommand, Pr
   RequestSlot slot;
   slot.op = OpTableRow(kOpCommand);
   slot.counterSnapshot = device->completionCounter.load();
-  slot.timeoutMs = timeoutMs == 0 ? kDefaultTimeoutMs : timeoutMs;
+  slot.timeoutMs = wait;
   slot.block = block;
   slot.buffer = memory;
   slot.userCommand = userCommand;

@@ -11,6 +11,7 @@
 
 #include <uv.h>
 
+#include "call_lock.h"
 #include "device_info_block.h"
 #include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
@@ -36,6 +37,9 @@ struct RequestSlot {
 
 using CommandReply = std::array<uint8_t, kCommandSize>;
 
+// Replies nobody has received yet, kept per device (128 KiB).
+constexpr size_t kMaxQueuedReplies = 256;
+
 struct ClientDevice {
   int index = 0;
   std::atomic<int> openCount{0};
@@ -45,13 +49,17 @@ struct ClientDevice {
   uint32_t replyStamp[6] = {};         // block lock: 4 stamp words, serial word, spare
   RequestSlot slot;                    // request lock
   bool slotSubmitted = false;          // request lock: not yet taken by the loop
+  uint32_t lastSequence = 0;           // request lock: of the last request built
+  uint32_t pendingSequence = 0;        // request lock: the answer awaited carries it
   std::atomic<uint32_t> completionCounter{0};
   std::atomic<int> pendingType{0};
-  std::deque<CommandReply> replyQueue; // queue lock
+  std::deque<CommandReply> replyQueue; // queue lock; the newest kMaxQueuedReplies
+  std::atomic<uint64_t> repliesDropped{0};  // the oldest, let go to keep that bound
   SharedRing adcRing;
   SharedRing dacRing;
 
-  std::mutex apiLock;
+  // A call that cannot have it within its own time-out gives up.
+  CallLock apiLock;
   std::mutex requestLock;
   std::condition_variable requestDone;
   std::mutex stateLock;

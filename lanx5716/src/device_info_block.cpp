@@ -121,7 +121,9 @@ void DeviceInfoBlock::ClearProcessLocal() {
 }
 
 void ParseReply(DeviceInfoBlock& b, uint8_t* r, uint32_t stampWords[4]) {
-  if (b.U32(blk::kAdcChannelMask) != 0) b.SetU32(blk::kAdcChannelMask, ReadU32(r + 20));
+  // A reply never clears the mask of a configuration: one with no channel
+  // would leave every later start refused.
+  if (b.U32(blk::kAdcChannelMask) != 0 && ReadU32(r + 20) != 0) b.SetU32(blk::kAdcChannelMask, ReadU32(r + 20));
   b.SetU32(blk::kAdcMaskB, ReadU32(r + 28));
   b.SetU32(blk::kAdcWord20, ReadU32(r + 32));
   for (int i = 0; i < 16; ++i) {

@@ -31,6 +31,8 @@ class DeviceLink {
   virtual void StopReconnect() = 0;
   // Stops every timer and handle without reporting back (session release).
   virtual void Release() = 0;
+  // A module operation is still in progress.
+  virtual bool Busy() const = 0;
 };
 
 // Delays of the TCP link, settings so tests can run them on a shorter clock.

@@ -1,5 +1,6 @@
 #include "device_server.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,14 +12,12 @@
 namespace lanx {
 namespace {
 
-struct WriteRequest {
-  uv_write_t req;
-  std::vector<uint8_t> bytes;
-};
-
-// Unsent bytes a pipe client may have queued at the owner (about 175000
-// progress notes).
+// Unsent bytes a pipe client may have queued at the owner. Progress notes
+// are coalesced, so only other messages count towards it.
 constexpr size_t kMaxClientBacklog = size_t{4} << 20;
+// A write to a client that has not completed in this time: the client has
+// stopped reading altogether and is let go.
+constexpr uint64_t kStalledWriteMs = 3000;
 
 bool PeerIsSameUser(uv_pipe_t* pipe) {
   uv_os_fd_t fd;
@@ -100,6 +99,10 @@ void DeviceServer::Accept() {
     return;
   }
   c->reader = std::make_unique<FrameAssembler>(kMaxToOwner);
+  c->progressAt.assign(kDeviceCountU * 2, -1);
+  c->stallTimer = new uv_timer_t;
+  uv_timer_init(Loop(), c->stallTimer);
+  c->stallTimer->data = c;
   clients_.push_front(c);
   uv_read_start(
       reinterpret_cast<uv_stream_t*>(c->pipe),
@@ -151,20 +154,82 @@ void DeviceServer::SendSnapshot(PipeClient& c) {
 
 void DeviceServer::Write(PipeClient& c, const Message& m) {
   if (c.pipe == nullptr) return;
-  // A client that stops reading would make the owner queue every broadcast
-  // (a progress note per packet while streaming) without end: it is let go.
-  if (uv_stream_get_write_queue_size(reinterpret_cast<const uv_stream_t*>(c.pipe)) > kMaxClientBacklog) {
+  const uint8_t type = m.Type();
+  const uint32_t device = m.Device();
+  if (device < kDeviceCountU && (type == NOTE_ADC_PROGRESS || type == NOTE_DAC_PROGRESS)) {
+    int32_t& at = c.progressAt[device * 2 + (type == NOTE_DAC_PROGRESS ? 1 : 0)];
+    if (at >= 0) {
+      std::memcpy(c.outgoing.data() + at, m.bytes.data(), m.Length());  // the newest position
+      return;
+    }
+    at = static_cast<int32_t>(c.outgoing.size());
+  } else if (device < kDeviceCountU) {
+    // Keeps this device's messages in order: a later note must not move
+    // ahead of this one.
+    c.progressAt[device * 2] = c.progressAt[device * 2 + 1] = -1;
+  }
+  c.outgoing.insert(c.outgoing.end(), m.bytes.begin(), m.bytes.end());
+  // A client that stops reading would make the owner keep every message
+  // for it without end: it is let go. Notes alone cannot get it there.
+  if (c.outgoing.size() > kMaxClientBacklog) {
     CloseClient(&c);
     return;
   }
-  auto* w = new WriteRequest;
-  w->bytes = m.bytes;
-  uv_buf_t buf = uv_buf_init(reinterpret_cast<char*>(w->bytes.data()), static_cast<unsigned>(w->bytes.size()));
-  w->req.data = w;
+  ScheduleFlush(c);
+}
+
+void DeviceServer::ScheduleFlush(PipeClient& c) {
+  if (c.queuedForFlush || c.writeInFlight) return;  // a write's completion flushes again
+  c.queuedForFlush = true;
+  toFlush_.push_back(&c);
+  if (flusher_ == nullptr) {
+    flusher_ = new uv_idle_t;
+    uv_idle_init(Loop(), flusher_);
+    flusher_->data = this;
+  }
+  if (!uv_is_active(reinterpret_cast<uv_handle_t*>(flusher_))) {
+    uv_idle_start(flusher_, [](uv_idle_t* h) {
+      uv_idle_stop(h);
+      static_cast<DeviceServer*>(h->data)->FlushAll();
+    });
+  }
+}
+
+void DeviceServer::FlushAll() {
+  std::vector<PipeClient*> clients;
+  clients.swap(toFlush_);
+  for (PipeClient* c : clients) {
+    c->queuedForFlush = false;
+    Flush(*c);
+  }
+}
+
+void DeviceServer::Flush(PipeClient& c) {
+  if (c.pipe == nullptr || c.writeInFlight || c.outgoing.empty()) return;
+  c.writing.swap(c.outgoing);
+  c.outgoing.clear();
+  std::fill(c.progressAt.begin(), c.progressAt.end(), -1);
+  uv_buf_t buf = uv_buf_init(reinterpret_cast<char*>(c.writing.data()), static_cast<unsigned>(c.writing.size()));
+  c.writeReq.data = &c;
   // A failed write is dropped without retry; a broken pipe shows up on read.
-  if (uv_write(&w->req, reinterpret_cast<uv_stream_t*>(c.pipe), &buf, 1,
-               [](uv_write_t* req, int) { delete static_cast<WriteRequest*>(req->data); }) != 0) {
-    delete w;
+  if (uv_write(&c.writeReq, reinterpret_cast<uv_stream_t*>(c.pipe), &buf, 1, [](uv_write_t* req, int) {
+        auto* client = static_cast<PipeClient*>(req->data);
+        client->writeInFlight = false;
+        if (client->stallTimer != nullptr) uv_timer_stop(client->stallTimer);
+        client->writing.clear();
+        // Closed meanwhile: the pipe's close callback, which comes after
+        // this one, lets the client go.
+        if (client->pipe != nullptr) client->server->ScheduleFlush(*client);
+      }) == 0) {
+    c.writeInFlight = true;
+    if (c.stallTimer != nullptr && uv_stream_get_write_queue_size(reinterpret_cast<const uv_stream_t*>(c.pipe)) > 0) {
+      uv_timer_start(c.stallTimer, [](uv_timer_t* t) {
+        auto* client = static_cast<PipeClient*>(t->data);
+        client->server->CloseClient(client);
+      }, kStalledWriteMs, 0);
+    }
+  } else {
+    c.writing.clear();
   }
 }
 
@@ -213,6 +278,11 @@ void DeviceServer::SendToKey(uint32_t key, Message&& m) {
 
 void DeviceServer::CloseClient(PipeClient* c) {
   if (c->pipe == nullptr) return;
+  if (c->stallTimer != nullptr) {
+    uv_close(reinterpret_cast<uv_handle_t*>(c->stallTimer),
+             [](uv_handle_t* h) { delete reinterpret_cast<uv_timer_t*>(h); });
+    c->stallTimer = nullptr;
+  }
   uv_handle_t* h = reinterpret_cast<uv_handle_t*>(c->pipe);
   c->pipe = nullptr;
   uv_read_stop(reinterpret_cast<uv_stream_t*>(h));
@@ -224,6 +294,7 @@ void DeviceServer::CloseClient(PipeClient* c) {
 }
 
 void DeviceServer::ClientGone(PipeClient* c) {
+  toFlush_.erase(std::remove(toFlush_.begin(), toFlush_.end(), c), toFlush_.end());
   for (auto& s : sessions_) s->ForgetKey(c->key);
   clients_.remove(c);
   delete c;

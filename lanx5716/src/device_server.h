@@ -54,12 +54,26 @@ class DeviceServer {
     uint32_t key = 0;
     uv_pipe_t* pipe = nullptr;
     std::unique_ptr<FrameAssembler> reader;
+    // Messages wait here for the next write, one write per loop turn and at
+    // most one in flight. A progress note only carries the latest position,
+    // so a newer one replaces the one still waiting (offset, or -1) unless
+    // another message of that device has been queued after it.
+    std::vector<uint8_t> outgoing;
+    std::vector<uint8_t> writing;
+    std::vector<int32_t> progressAt;  // per device: ADC, DAC
+    bool writeInFlight = false;
+    bool queuedForFlush = false;
+    uv_write_t writeReq{};
+    uv_timer_t* stallTimer = nullptr;  // a write that never completes: the client has stopped reading
   };
 
   static void OnConnection(uv_stream_t* listener, int status);
   void Accept();
   void SendSnapshot(PipeClient& c);
   void Write(PipeClient& c, const Message& m);
+  void ScheduleFlush(PipeClient& c);
+  void FlushAll();
+  void Flush(PipeClient& c);
   void CloseClient(PipeClient* c);
   void ClientGone(PipeClient* c);
   void BeginRoleEnd();
@@ -79,6 +93,8 @@ class DeviceServer {
   std::list<PipeClient*> clients_;
   uint32_t keyCounter_ = 1;
   uv_timer_t* roleEndTimer_ = nullptr;
+  uv_idle_t* flusher_ = nullptr;       // writes the batches at the next loop turn
+  std::vector<PipeClient*> toFlush_;
 };
 
 }  // namespace lanx

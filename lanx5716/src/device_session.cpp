@@ -61,6 +61,7 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
   const uint8_t type = m.Type();
   currentType_ = type;
   currentKey_ = key;
+  currentSequence_ = m.Sequence();
   if (type == REQ_OPEN) {
     if (linkState_ != LANX_LINK_CLOSED || !link_) {
       CompleteCurrent(LANX_ERR_FAILED);
@@ -82,17 +83,15 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
     server_.SessionOpened();
     return;
   }
+  if (type == REQ_CLOSE) {
+    ServeClose();
+    return;
+  }
   if (linkState_ != LANX_LINK_OPEN) {
     CompleteCurrent(LANX_ERR_FAILED);
     return;
   }
   switch (type) {
-    case REQ_CLOSE:
-      address = WireAddress{};
-      wasOpen = false;
-      connectTimeoutMs = timeoutMs = 0;
-      link_->TearDown();  // answered when the link is closed
-      return;
     case REQ_PUT_DATA: {
       DeviceInfoBlock caller;
       std::memcpy(caller.bytes, m.Payload(), kBlockSize);
@@ -113,7 +112,7 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
   if (!IsModuleRequest(type)) {
     currentType_ = 0;
     currentKey_ = 0;
-    operation = 0;
+    currentSequence_ = 0;
     ScheduleNextPick();
     return;
   }
@@ -123,6 +122,29 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
     return;
   }
   link_->Serve(type, m);
+}
+
+// A close ends the session whatever its link: a lost link stops its
+// reconnection (it would otherwise go on for ever, and every later open be
+// refused), a link being set up again is torn down.
+void DeviceSession::ServeClose() {
+  const int state = linkState_;
+  if (state != LANX_LINK_OPEN && state != LANX_LINK_LOST && state != LANX_LINK_CONNECTING &&
+      state != LANX_LINK_INITIALISING) {
+    CompleteCurrent(LANX_ERR_FAILED);  // nothing is open
+    return;
+  }
+  address = WireAddress{};
+  wasOpen = false;
+  connectTimeoutMs = timeoutMs = 0;
+  if (state == LANX_LINK_LOST) {
+    link_->StopReconnect();
+    SetLinkState(LANX_LINK_CLOSED);
+    CompleteCurrent(0);
+    server_.SessionClosed();
+    return;
+  }
+  link_->TearDown();  // answered when the link is closed
 }
 
 void DeviceSession::ServeLock(bool lock) {
@@ -159,23 +181,23 @@ void DeviceSession::ForgetKey(uint32_t key) {
 
 void DeviceSession::CompleteCurrent(int result) {
   AnswerCurrent(result);
-  operation = 0;
   ScheduleNextPick();
 }
 
 void DeviceSession::AnswerCurrent(int result) {
   const uint8_t type = currentType_;
   if ((type >= REQ_OPEN && type <= REQ_STOP) || type == REQ_SEND_COMMAND) {
-    server_.SendToKey(currentKey_, MakeCompletion(type, index_, result));
+    server_.SendToKey(currentKey_, MakeCompletion(type, index_, result, currentSequence_));
   } else if (type >= REQ_GET_INPUTS && type <= REQ_SET_OUTPUT_ENABLE) {
     const bool ok = result == 0;
     server_.SendToKey(currentKey_,
                       MakeIoCompletion(type, index_, result, ok ? info.U32(blk::kOutputEnable) : 0,
                                        ok ? info.U32(blk::kDigitalInputs) : 0,
-                                       ok ? info.U32(blk::kDigitalOutputs) : 0));
+                                       ok ? info.U32(blk::kDigitalOutputs) : 0, currentSequence_));
   }
   currentType_ = 0;
   currentKey_ = 0;
+  currentSequence_ = 0;
 }
 
 void DeviceSession::SetLinkState(int state) {
@@ -189,8 +211,8 @@ void DeviceSession::BroadcastInfo() {
   server_.Broadcast(MakeInfo(index_, info, stampWords, serialWord));
 }
 
-void DeviceSession::SendReplyToRequester(const uint8_t reply[kCommandSize]) {
-  server_.SendToKey(commandRequester, MakeReply(index_, reply));
+void DeviceSession::SendReplyToRequester(const uint8_t reply[kCommandSize], uint32_t sequence) {
+  server_.SendToKey(commandRequester, MakeReply(index_, reply, sequence));
 }
 
 void DeviceSession::ScheduleNextPick() {
@@ -218,12 +240,12 @@ void DeviceSession::FailCurrentAndQueued(int currentResult) {
     queue_.pop_front();
     currentType_ = entry.message.Type();
     currentKey_ = entry.key;
+    currentSequence_ = entry.message.Sequence();
     CompleteCurrent(LANX_ERR_FAILED);
   }
 }
 
 void DeviceSession::LinkTornDown(int failResult) {
-  operation = 0;
   lockCount_ = 0;
   lockHolder_ = 0;
   commandRequester = 0;

@@ -39,7 +39,8 @@ class DeviceSession {
   void AnswerCurrent(int result);
   void SetLinkState(int state);
   void BroadcastInfo();
-  void SendReplyToRequester(const uint8_t reply[kCommandSize]);
+  // sequence: of the round trip it answers, 0 for a reply for the queue.
+  void SendReplyToRequester(const uint8_t reply[kCommandSize], uint32_t sequence);
   // failResult answers the current request of a link that broke or never
   // opened (queued requests get ERR_FAILED).
   void LinkTornDown(int failResult = LANX_ERR_FAILED);
@@ -53,20 +54,22 @@ class DeviceSession {
 
   uint32_t Index() const { return index_; }
   int LinkState() const { return linkState_; }
-  bool Busy() const { return currentType_ != 0 || operation != 0; }
+  // Serving a request, or the module still busy with one (a raw command
+  // answered once written waits for its reply).
+  bool Busy() const { return currentType_ != 0 || (link_ && link_->Busy()); }
 
   // Session state the link reads and writes.
   WireAddress address;
   int connectTimeoutMs = 0;
   int timeoutMs = 0;
   bool wasOpen = false;
-  int operation = 0;
   DeviceInfoBlock info{};
   uint32_t stampWords[4] = {};
   uint32_t serialWord = 0;
   uint32_t commandRequester = 0;
   uint8_t CurrentType() const { return currentType_; }
   uint32_t CurrentKey() const { return currentKey_; }
+  uint32_t CurrentSequence() const { return currentSequence_; }
 
  private:
   struct Queued {
@@ -74,6 +77,7 @@ class DeviceSession {
     Message message;
   };
   void ServeLock(bool lock);
+  void ServeClose();
   void FailCurrentAndQueued(int currentResult);
   void PickNext();
 
@@ -82,6 +86,7 @@ class DeviceSession {
   int linkState_ = LANX_LINK_CLOSED;
   uint8_t currentType_ = 0;
   uint32_t currentKey_ = 0;
+  uint32_t currentSequence_ = 0;
   std::deque<Queued> queue_;
   uint32_t lockHolder_ = 0;
   int lockCount_ = 0;

@@ -48,6 +48,7 @@ void Driver::EnsureStarted() {
 void Driver::Start() {
   config_ = DriverConfig{};
   names_ = ObjectNames::Make(config_.familyCode, std::getenv("LANX5716_NAMESPACE"));
+  users_.Join(names_);  // without it the objects are only not cleaned up
   if (uv_thread_create(&loopThread_, LoopThreadMain, this) != 0) {
     initDone_.Set();
     return;
@@ -90,6 +91,7 @@ void Driver::Shutdown() {
     // way to find out). A thread left running ends with the process.
     if (loopExited_.WaitFor(std::chrono::milliseconds(kUnloadWaitMs))) {
       uv_thread_join(&loopThread_);
+      users_.Leave();  // nothing of ours touches the objects any more
     } else {
       pthread_detach(loopThread_);
     }
@@ -168,6 +170,12 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
     const OpRow* row = dev.slot.op;
     if (row->build == nullptr) return;
     send = row->build(dev.slot, static_cast<uint32_t>(dev.index), m);
+    dev.pendingSequence = 0;
+    if (send) {
+      if (++dev.lastSequence == 0) dev.lastSequence = 1;  // 0 is no request's
+      dev.pendingSequence = dev.lastSequence;
+      m.SetSequence(dev.pendingSequence);
+    }
     dev.pendingType = send ? m.Type() : row->requestType;
     if (!send && row->op == kOpReceive) {
       // A reply that arrived between the caller's look at the queue and now.
@@ -186,6 +194,16 @@ void Driver::OnDeviceWakeup(ClientDevice& dev) {
     }
   }
   if (send) RouteRequest(dev, std::move(m));
+}
+
+void Driver::SendUnanswered(Message&& m) {
+  m.SetClass(kClassRequest);
+  m.SetSequence(0);
+  if (server_.Role() == kRoleRunning) {
+    server_.Dispatch(std::move(m), kOwnKey);
+  } else if (client_.State() == kAttached) {
+    client_.WriteToOwner(std::move(m));
+  }
 }
 
 void Driver::RouteRequest(ClientDevice& dev, Message&& m) {

@@ -12,6 +12,7 @@
 #include "driver_config.h"
 #include "ipc_client.h"
 #include "manual_event.h"
+#include "namespace_users.h"
 #include "object_names.h"
 
 namespace lanx {
@@ -41,6 +42,8 @@ class Driver {
   void CompleteRequest(ClientDevice& dev, int result);
   void OnDeviceWakeup(ClientDevice& dev);
   void RouteRequest(ClientDevice& dev, Message&& m);
+  // A request whose answer nobody waits for (sequence 0: it is dropped).
+  void SendUnanswered(Message&& m);
   // Keeps the loop polling without sleeping for ns more nanoseconds.
   void KeepPolling(uint64_t ns);
   static constexpr uint64_t kPollAfterCompletion = 50 * 1000;
@@ -54,6 +57,7 @@ class Driver {
 
   DriverConfig config_;
   ObjectNames names_;
+  NamespaceUsers users_;
   uv_loop_t loop_{};
   uv_async_t loopStop_{};
   uv_idle_t* poller_ = nullptr;

@@ -206,6 +206,7 @@ void IpcClient::Dispatch(Message&& m) {
   if (m.Type() == NOTE_SNAPSHOT_END) {
     if (state_ == kAwaitingSnapshot) {
       state_ = kAttached;
+      attachments_.fetch_add(1);
       if (!initDoneSet_) {
         initDoneSet_ = true;
         driver_.InitDone().Set();
@@ -270,8 +271,15 @@ void IpcClient::OnCompletion(ClientDevice& d, const Message& m) {
   const int result = static_cast<int>(ReadU32(p));
   std::lock_guard<std::mutex> lock(d.requestLock);
   RequestSlot& s = d.slot;
-  if (s.op == nullptr || d.pendingType.load() != type || d.completionCounter.load() != s.counterSnapshot) {
-    return;  // not the request that is waiting
+  if (s.op == nullptr || d.pendingType.load() != type || m.Sequence() != d.pendingSequence ||
+      d.completionCounter.load() != s.counterSnapshot) {
+    // Not the request that is waiting: a late answer to one that gave up.
+    // A command lock granted to a call that has returned would be held
+    // without anyone knowing: it is given back.
+    if (type == REQ_LOCK && result == 0 && m.Sequence() != 0) {
+      driver_.SendUnanswered(MakeRequest(REQ_UNLOCK, static_cast<uint32_t>(d.index), 0));
+    }
+    return;
   }
   DeviceInfoBlock* block = s.block;
   switch (type) {
@@ -323,12 +331,19 @@ void IpcClient::OnReply(ClientDevice& d, const Message& m) {
   RequestSlot& s = d.slot;
   const bool pending = s.op != nullptr && d.completionCounter.load() == s.counterSnapshot;
   const int type = pending ? d.pendingType.load() : 0;
-  if (type == REQ_USER_COMMAND || type == REQ_AUX_COMMAND) {
+  const uint32_t sequence = m.Sequence();
+  if ((type == REQ_USER_COMMAND || type == REQ_AUX_COMMAND) && sequence == d.pendingSequence) {
     if (s.buffer != nullptr) std::memcpy(s.buffer, m.Payload(), kCommandSize);
+  } else if (sequence != 0) {
+    return;  // the answer of a round trip whose call has given up
   } else {
     CommandReply copy;
     std::memcpy(copy.data(), m.Payload(), kCommandSize);
     std::lock_guard<std::mutex> queueLock(d.queueLock);
+    if (d.replyQueue.size() >= kMaxQueuedReplies) {
+      d.replyQueue.pop_front();
+      d.repliesDropped.fetch_add(1);
+    }
     d.replyQueue.push_back(copy);
     if (type != REQ_RECEIVE_COMMAND) return;
     const CommandReply oldest = d.replyQueue.front();

@@ -35,6 +35,9 @@ class IpcClient {
   void WriteToOwner(Message&& m);
   void LostOwner();
   int State() const { return state_.load(); }
+  // How often this process has attached to an owner (tests: a process the
+  // owner let go attaches again).
+  int Attachments() const { return attachments_.load(); }
 
   ClientDevice* Device(int index) {
     return devices_ && index >= 0 && index < 138 ? &devices_[index] : nullptr;
@@ -53,6 +56,7 @@ class IpcClient {
 
   Driver& driver_;
   std::atomic<int> state_{kDetached};
+  std::atomic<int> attachments_{0};
   std::unique_ptr<ClientDevice[]> devices_;
   uv_pipe_t* pipe_ = nullptr;
   uv_connect_t connectReq_{};

@@ -26,14 +26,23 @@ Message Message::Make(uint8_t type, uint8_t cls, uint32_t device, size_t payload
 
 size_t RequestLength(uint8_t type) {
   switch (type) {
-    case REQ_OPEN: return 32;
+    case REQ_OPEN: return 32 + kSequenceSize;
     case REQ_CLOSE: case REQ_GET_INFO: case REQ_LOCK: case REQ_UNLOCK: case REQ_GET_INPUTS:
-      return 8;
-    case REQ_PUT_DATA: case REQ_PUT_INFO: return 8 + kBlockSize;
-    case REQ_START: case REQ_STOP: case REQ_SET_OUTPUTS: case REQ_SET_OUTPUT_ENABLE: return 12;
-    case REQ_SEND_COMMAND: case REQ_USER_COMMAND: case REQ_AUX_COMMAND: return 8 + kCommandSize;
+      return 8 + kSequenceSize;
+    case REQ_PUT_DATA: case REQ_PUT_INFO: return 8 + kBlockSize + kSequenceSize;
+    case REQ_START: case REQ_STOP: case REQ_SET_OUTPUTS: case REQ_SET_OUTPUT_ENABLE: return 12 + kSequenceSize;
+    case REQ_SEND_COMMAND: case REQ_USER_COMMAND: case REQ_AUX_COMMAND: return 8 + kCommandSize + kSequenceSize;
     default: return 0;  // REQ_RECEIVE_COMMAND is never sent
   }
+}
+
+bool CarriesSequence(uint8_t type, uint8_t cls) {
+  if (cls == kClassRequest) return RequestLength(type) != 0;
+  return type == NOTE_REPLY || (type >= REQ_OPEN && type <= REQ_SET_OUTPUT_ENABLE) || type == REQ_SEND_COMMAND;
+}
+
+Message MakeRequest(uint8_t type, uint32_t device, size_t payloadSize) {
+  return Message::Make(type, kClassRequest, device, payloadSize + kSequenceSize);
 }
 
 size_t AnswerLength(uint8_t type) {
@@ -43,23 +52,26 @@ size_t AnswerLength(uint8_t type) {
     case NOTE_INFO: return 8 + kBlockSize + 24;
     case NOTE_ADC_PROGRESS: return 24;
     case NOTE_DAC_PROGRESS: return 16;
-    case NOTE_REPLY: return 8 + kCommandSize;
-    case REQ_GET_INPUTS: case REQ_SET_OUTPUTS: case REQ_SET_OUTPUT_ENABLE: return 24;
+    case NOTE_REPLY: return 8 + kCommandSize + kSequenceSize;
+    case REQ_GET_INPUTS: case REQ_SET_OUTPUTS: case REQ_SET_OUTPUT_ENABLE: return 24 + kSequenceSize;
     default:
-      if ((type >= REQ_OPEN && type <= REQ_STOP) || type == REQ_SEND_COMMAND) return 12;
+      if ((type >= REQ_OPEN && type <= REQ_STOP) || type == REQ_SEND_COMMAND) return 12 + kSequenceSize;
       return 0;
   }
 }
 
-Message MakeCompletion(uint8_t requestType, uint32_t device, int32_t result) {
-  Message m = Message::Make(requestType, kClassAnswer, device, 4);
+Message MakeCompletion(uint8_t requestType, uint32_t device, int32_t result, uint32_t sequence) {
+  Message m = Message::Make(requestType, kClassAnswer, device, 4 + kSequenceSize);
   WriteU32(m.Payload(), static_cast<uint32_t>(result));
+  m.SetSequence(sequence);
   return m;
 }
 
 Message MakeIoCompletion(uint8_t requestType, uint32_t device, int32_t result,
-                         uint32_t outputEnable, uint32_t digitalInputs, uint32_t digitalOutputs) {
-  Message m = Message::Make(requestType, kClassAnswer, device, 16);
+                         uint32_t outputEnable, uint32_t digitalInputs, uint32_t digitalOutputs,
+                         uint32_t sequence) {
+  Message m = Message::Make(requestType, kClassAnswer, device, 16 + kSequenceSize);
+  m.SetSequence(sequence);
   WriteU32(m.Payload(), static_cast<uint32_t>(result));
   WriteU32(m.Payload() + 4, outputEnable);
   WriteU32(m.Payload() + 8, digitalInputs);
@@ -96,9 +108,10 @@ Message MakeDacProgress(uint32_t device, uint32_t readIndex) {
   return m;
 }
 
-Message MakeReply(uint32_t device, const uint8_t reply[kCommandSize]) {
-  Message m = Message::Make(NOTE_REPLY, kClassAnswer, device, kCommandSize);
+Message MakeReply(uint32_t device, const uint8_t reply[kCommandSize], uint32_t sequence) {
+  Message m = Message::Make(NOTE_REPLY, kClassAnswer, device, kCommandSize + kSequenceSize);
   std::memcpy(m.Payload(), reply, kCommandSize);
+  m.SetSequence(sequence);
   return m;
 }
 

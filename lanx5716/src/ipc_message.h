@@ -39,7 +39,12 @@ enum MessageType : uint8_t {
 constexpr uint8_t kClassAnswer = 1;
 constexpr uint8_t kClassRequest = 2;
 constexpr size_t kHeaderSize = 8;
-constexpr size_t kMaxToOwner = 2056;     // longest request
+// Every request ends in a u32 sequence number that its completion (or, for a
+// command round trip, its NOTE_REPLY) carries back at its end, so a late
+// answer to a call that has given up never completes the next call. 0 in a
+// NOTE_REPLY: a reply nobody asked for in a round trip (it is queued).
+constexpr size_t kSequenceSize = 4;
+constexpr size_t kMaxToOwner = 2056 + kSequenceSize;  // longest request
 constexpr size_t kMaxFromOwner = 2080;   // NOTE_INFO
 constexpr uint32_t kDeviceCountU = 138;
 
@@ -64,6 +69,11 @@ struct Message {
   uint8_t* Payload() { return bytes.data() + kHeaderSize; }
   const uint8_t* Payload() const { return bytes.data() + kHeaderSize; }
   void SetClass(uint8_t c) { bytes[3] = c; }
+  // The trailing sequence number (messages that carry one).
+  uint32_t Sequence() const { return bytes.size() >= kHeaderSize + kSequenceSize ? ReadU32(bytes.data() + bytes.size() - kSequenceSize) : 0; }
+  void SetSequence(uint32_t s) {
+    if (bytes.size() >= kHeaderSize + kSequenceSize) WriteU32(bytes.data() + bytes.size() - kSequenceSize, s);
+  }
 
   static Message Make(uint8_t type, uint8_t cls, uint32_t device, size_t payloadSize);
 };
@@ -73,16 +83,23 @@ struct Message {
 size_t RequestLength(uint8_t type);
 size_t AnswerLength(uint8_t type);
 
+// True for the messages that end in a sequence number.
+bool CarriesSequence(uint8_t type, uint8_t cls);
+
+// A request with payloadSize bytes of payload and its sequence field (0).
+Message MakeRequest(uint8_t type, uint32_t device, size_t payloadSize);
+
 // Builders used by the owner side.
-Message MakeCompletion(uint8_t requestType, uint32_t device, int32_t result);
+Message MakeCompletion(uint8_t requestType, uint32_t device, int32_t result, uint32_t sequence);
 Message MakeIoCompletion(uint8_t requestType, uint32_t device, int32_t result,
-                         uint32_t outputEnable, uint32_t digitalInputs, uint32_t digitalOutputs);
+                         uint32_t outputEnable, uint32_t digitalInputs, uint32_t digitalOutputs,
+                         uint32_t sequence);
 Message MakeState(uint32_t device, int32_t linkState, const WireAddress& address);
 Message MakeInfo(uint32_t device, const DeviceInfoBlock& info, const uint32_t stampWords[4],
                  uint32_t serialWord);
 Message MakeAdcProgress(uint32_t device, uint32_t writeIndex, uint64_t packetCounter);
 Message MakeDacProgress(uint32_t device, uint32_t readIndex);
-Message MakeReply(uint32_t device, const uint8_t reply[kCommandSize]);
+Message MakeReply(uint32_t device, const uint8_t reply[kCommandSize], uint32_t sequence);
 Message MakeSnapshotEnd();
 
 // Reassembles a byte stream into frames. A length below 8 or above maxLength

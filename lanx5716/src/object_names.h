@@ -13,6 +13,7 @@ struct ObjectNames {
   std::string eventShm;      // /lanx5716-<uid>[-<ns>].lanx_ipc_event.<family>
   std::string eventInitLock; // <dir>/lanx_ipc_event.<family>.init
   std::string pipePath;      // <dir>/lanx_ipc_pipe.<family>
+  std::string usersPath;     // <dir>/lanx_ipc_users.<family>
   std::string shmPrefix;     // /lanx5716-<uid>[-<ns>].
 
   std::string AdcRing(unsigned device) const;

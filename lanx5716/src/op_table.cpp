@@ -96,7 +96,9 @@ int GetData(ClientDevice& dev, RequestSlot& slot) {
   return 0;
 }
 
-int Lock(ClientDevice& dev, RequestSlot& slot) { return GenericSubmit(dev, slot, 0); }
+// Bounded like every call (10 s, as for a time-out of 0): a wait without
+// limit would hold the device's call lock for ever.
+int Lock(ClientDevice& dev, RequestSlot& slot) { return GenericSubmit(dev, slot, slot.timeoutMs); }
 
 int Unlock(ClientDevice& dev, RequestSlot& slot) { return GenericSubmit(dev, slot, kDefaultTimeoutMs); }
 
@@ -210,12 +212,12 @@ int Command(ClientDevice& dev, RequestSlot& slot) {
 // --- loop-side request builders ---
 
 bool BuildHeaderOnly(uint8_t type, uint32_t device, Message& out) {
-  out = Message::Make(type, kClassRequest, device, 0);
+  out = MakeRequest(type, device, 0);
   return true;
 }
 
 bool BuildOpen(RequestSlot& s, uint32_t device, Message& out) {
-  out = Message::Make(REQ_OPEN, kClassRequest, device, 24);
+  out = MakeRequest(REQ_OPEN, device, 24);
   std::memcpy(out.Payload(), s.address.bytes, 16);
   WriteU32(out.Payload() + 16, static_cast<uint32_t>(s.connectTimeoutMs));
   WriteU32(out.Payload() + 20, static_cast<uint32_t>(s.timeoutMs));
@@ -230,7 +232,7 @@ bool BuildEmpty(RequestSlot&, uint32_t device, Message& out) {
 template <uint8_t Type>
 bool BuildWholeBlock(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr) return false;  // the caller has given up
-  out = Message::Make(Type, kClassRequest, device, kBlockSize);
+  out = MakeRequest(Type, device, kBlockSize);
   DeviceInfoBlock copy = *s.block;
   copy.ClearProcessLocal();  // addresses of this process stay here
   std::memcpy(out.Payload(), copy.bytes, kBlockSize);
@@ -240,7 +242,7 @@ bool BuildWholeBlock(RequestSlot& s, uint32_t device, Message& out) {
 template <uint8_t Type>
 bool BuildDirection(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr) return false;
-  out = Message::Make(Type, kClassRequest, device, 4);
+  out = MakeRequest(Type, device, 4);
   WriteU32(out.Payload(), s.block->U16(blk::kDirection) != 0 ? 1u : 0u);
   return true;
 }
@@ -248,14 +250,14 @@ bool BuildDirection(RequestSlot& s, uint32_t device, Message& out) {
 template <uint8_t Type, size_t Offset>
 bool BuildBlockWord(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr) return false;
-  out = Message::Make(Type, kClassRequest, device, 4);
+  out = MakeRequest(Type, device, 4);
   WriteU32(out.Payload(), s.block->U32(Offset));
   return true;
 }
 
 bool BuildSend(RequestSlot& s, uint32_t device, Message& out) {
   if (s.block == nullptr || s.buffer == nullptr) return false;
-  out = Message::Make(REQ_SEND_COMMAND, kClassRequest, device, kCommandSize);
+  out = MakeRequest(REQ_SEND_COMMAND, device, kCommandSize);
   std::memcpy(out.Payload(), s.buffer, kCommandSize);
   s.block->SetU32(blk::kBufferSize, kCommandSize);
   return true;
@@ -265,7 +267,7 @@ bool BuildNothing(RequestSlot&, uint32_t, Message&) { return false; }
 
 bool BuildCommand(RequestSlot& s, uint32_t device, Message& out) {
   if (s.buffer == nullptr) return false;
-  out = Message::Make(s.userCommand ? REQ_USER_COMMAND : REQ_AUX_COMMAND, kClassRequest, device, kCommandSize);
+  out = MakeRequest(s.userCommand ? REQ_USER_COMMAND : REQ_AUX_COMMAND, device, kCommandSize);
   std::memcpy(out.Payload(), s.buffer, kCommandSize);
   return true;
 }
@@ -326,7 +328,22 @@ int DispatchCall(int op, int dev, RequestSlot& args) {
   if (slot.timeoutMs == 0) slot.timeoutMs = kDefaultTimeoutMs;
   if (row->kind == ArgKind::Open) slot.connectTimeoutMs = std::max(slot.connectTimeoutMs, kDefaultTimeoutMs);
   if (!row->serialised) return row->caller(*device, slot);
-  std::lock_guard<std::mutex> api(device->apiLock);
+  // Calls on a device run one at a time, but none waits for the one before
+  // longer than its own time-out allows; what it waited is taken from it.
+  const int budgetMs = row->kind == ArgKind::Open ? slot.connectTimeoutMs : slot.timeoutMs;
+  const auto begun = std::chrono::steady_clock::now();
+  std::unique_lock<CallLock> api(device->apiLock, std::defer_lock);
+  if (!api.try_lock_for(std::chrono::milliseconds(budgetMs + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
+  const int waited = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());
+  // (An open's timeoutMs is the session's time-out it sends, not a wait.)
+  if (waited > 0) {
+    if (row->kind == ArgKind::Open) {
+      slot.connectTimeoutMs = std::max(1, slot.connectTimeoutMs - waited);
+    } else {
+      slot.timeoutMs = std::max(1, slot.timeoutMs - waited);
+    }
+  }
   slot.counterSnapshot = device->completionCounter.load();
   return row->caller(*device, slot);
 }

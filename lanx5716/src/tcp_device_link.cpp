@@ -10,6 +10,7 @@
 #include <uv.h>
 
 #include "adc_stream.h"
+#include "command_exchange.h"
 #include "dac_stream.h"
 #include "device_link.h"
 #include "device_server.h"
@@ -27,6 +28,7 @@ std::atomic<int> g_stopSettleMs{1000};
 
 constexpr uint64_t kStampUnit = 10000000;  // file-time ticks per second
 constexpr int kDataReadBlocks = 64;
+constexpr size_t kStampEcho = 480;  // the command's stamp, echoed in the module's state reply
 
 enum Operation {
   kOpIdle = 0,
@@ -43,6 +45,9 @@ enum Operation {
   kOpReadInputs = 13,
   kOpWriteOutputs = 14,
   kOpOutputEnable = 15,
+  // Before an operation while replies are owed: a status command whose
+  // echoed stamp shows when the module has caught up.
+  kOpProbe = 16,
 };
 
 enum CommandCode : uint16_t { kCmdStatus = 0, kCmdReadInputs = 1, kCmdWriteOutputs = 2, kCmdOutputEnable = 3 };
@@ -60,7 +65,23 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   bool Start() override { return StartLink(); }
 
+  bool Busy() const override { return exchange_.InFlight(); }
+
   void Serve(uint8_t type, const Message& m) override {
+    // While replies are owed, every operation but a status poll (whose own
+    // reply is known by its stamp) waits for a probe to show that the module
+    // has caught up; otherwise it could take an owed reply for its own.
+    if (exchange_.Owed() > 0 && type != REQ_GET_INFO) {
+      heldType_ = type;
+      held_ = m;
+      exchange_.Begin(kOpProbe);
+      SendStatus();
+      return;
+    }
+    ServeNow(type, m);
+  }
+
+  void ServeNow(uint8_t type, const Message& m) {
     switch (type) {
       case REQ_GET_INFO:
         StatusPoll();
@@ -212,6 +233,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     adcRing_.Release();
     dacRing_.Release();
     handshakeStep_ = 0;
+    exchange_.Reset();
     const int fail = typeError_ != 0 ? typeError_ : LANX_ERR_FAILED;
     typeError_ = 0;
     // Decided before the session runs its part: a closed session may end the
@@ -265,7 +287,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
       // A raw command is written: REQ_SEND_COMMAND is answered now; the
       // session stays busy until its reply (or the operation timer), so the
       // next command cannot take that reply for its own.
-      if (session_.LinkState() == LANX_LINK_OPEN && session_.operation == kOpPassthrough &&
+      if (session_.LinkState() == LANX_LINK_OPEN && exchange_.Operation() == kOpPassthrough &&
           session_.CurrentType() == REQ_SEND_COMMAND) {
         session_.AnswerCurrent(0);
       }
@@ -291,7 +313,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     operationTimer_ = NewTimer();
     session_.SetLinkState(LANX_LINK_OPEN);
     session_.wasOpen = true;
-    session_.operation = kOpIdle;
+    exchange_.Reset();
     RestartKeepAlive();
     session_.BroadcastInfo();
     session_.CompleteCurrent(0);
@@ -299,9 +321,19 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   // --- commands and replies ---
 
-  void SendCommand() {
+  // Writes the command of the current operation and times its reply.
+  // stamp: what the module echoes at 480, when the command is a status
+  // command with a stamp of its own (0 otherwise).
+  void SendCommand(uint64_t stamp = 0) {
     // The channel refuses while a write is truly in flight.
-    if (command_.Ready()) command_.Write(commandWrite_);
+    const bool written = command_.Ready() && command_.Write(commandWrite_);
+    if (session_.LinkState() != LANX_LINK_OPEN || !exchange_.InFlight()) return;  // the handshake
+    if (!written) {
+      End(LANX_ERR_FAILED);  // no reply can come for it
+      return;
+    }
+    exchange_.CommandSent(stamp);
+    StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(session_.timeoutMs));
   }
 
   void SendParameters(uint16_t adcAction, uint16_t dacAction) {
@@ -310,7 +342,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void SimpleCommand(int op, uint16_t code, size_t valueOffset, uint32_t value) {
-    session_.operation = op;
+    exchange_.Begin(op);
     std::memset(commandWrite_, 0, kCommandSize);
     WriteU16(commandWrite_, code);
     if (valueOffset != 0) WriteU32(commandWrite_ + valueOffset, value);
@@ -327,31 +359,55 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     }
     if (state != LANX_LINK_OPEN) return;
     RestartKeepAlive();
+    switch (exchange_.OnReply(ReadU64(reply + kStampEcho))) {
+      case ReplyFor::Owed:
+        return;  // a late reply of an operation that ended by its timer
+      case ReplyFor::Unsolicited:
+        // Nothing waits for it: idle, it goes to the command requester's
+        // queue; during a wait of a stop it is ignored.
+        if (!exchange_.InFlight()) {
+          session_.SendReplyToRequester(reply, 0);
+          session_.ScheduleNextPick();
+        }
+        return;
+      case ReplyFor::Operation:
+        break;
+    }
+    if (operationTimer_ != nullptr) uv_timer_stop(operationTimer_);
     const bool ok = ReadU16(reply) == 0;
     DeviceInfoBlock& info = Info();
-    switch (session_.operation) {
-      case kOpIdle:
-        session_.SendReplyToRequester(reply);
-        session_.operation = kOpIdle;
-        session_.ScheduleNextPick();
+    const int op = exchange_.Operation();
+    switch (op) {
+      case kOpProbe: {
+        if (ok) {
+          ParseReply(info, reply, session_.stampWords);
+          session_.BroadcastInfo();
+        }
+        exchange_.End();
+        const Message held = std::move(held_);
+        held_ = Message{};
+        ServeNow(heldType_, held);
         return;
-      case kOpPassthrough:
-        if (operationTimer_ != nullptr) uv_timer_stop(operationTimer_);
-        session_.SendReplyToRequester(reply);
-        session_.CompleteCurrent(0);  // sends nothing for 30 and 31; ends the operation
+      }
+      case kOpPassthrough: {
+        const uint32_t sequence = session_.CurrentType() == REQ_SEND_COMMAND || session_.CurrentType() == 0
+                                      ? 0 : session_.CurrentSequence();
+        session_.SendReplyToRequester(reply, sequence);
+        End(0);  // sends nothing for 30 and 31 (their answer is the reply)
         return;
+      }
       case kOpStatus:
         if (!ok) return Refused();
         ParseReply(info, reply, session_.stampWords);
         session_.BroadcastInfo();
-        session_.CompleteCurrent(0);
+        End(0);
         return;
       case kOpPutInfo:
         if (!ok) return Refused();
         ParseReply(info, reply, session_.stampWords);
         if (putInfoCounter_ != 0xFFFF) BumpChangeCounter();
         session_.BroadcastInfo();
-        session_.CompleteCurrent(0);
+        End(0);
         return;
       case kOpStartAdc:
         if (!ok) {
@@ -361,7 +417,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
         BumpChangeCounter();
         session_.BroadcastInfo();
         data_.StartReading(info.U16(blk::kAdcPacketsPerRead));
-        session_.CompleteCurrent(0);
+        End(0);
         return;
       case kOpStartDac:
         if (!ok) return Refused();
@@ -370,12 +426,12 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
         session_.BroadcastInfo();
         dacStream_.ResetBatch();
         DacBlocks();
-        session_.CompleteCurrent(0);
+        End(0);
         return;
       case kOpStopAdcFirst:
         if (!ok) return Refused();
-        session_.operation = kOpStopAdcWaiting;
-        StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(g_stopSettleMs.load()));
+        exchange_.Begin(kOpStopAdcWaiting);
+        Settle(static_cast<uint64_t>(g_stopSettleMs.load()));
         return;
       case kOpStopAdcSecond:
         data_.StopReading();
@@ -384,31 +440,42 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
         BumpChangeCounter();
         ResetDac();
         session_.BroadcastInfo();
-        session_.CompleteCurrent(0);
+        End(0);
         return;
       case kOpStopDac:
         if (!ok) return Refused();
-        session_.operation = kOpStopDacWaiting;
-        StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(g_stopSettleMs.load()));
+        exchange_.Begin(kOpStopDacWaiting);
+        Settle(static_cast<uint64_t>(g_stopSettleMs.load()));
         return;
       case kOpReadInputs:
       case kOpWriteOutputs:
       case kOpOutputEnable: {
         if (!ok) return Refused();
-        const int op = session_.operation;
         if (op == kOpReadInputs) info.SetU32(blk::kDigitalInputs, ReadU32(reply + 216));
         else if (op == kOpWriteOutputs) info.SetU32(blk::kDigitalOutputs, ReadU32(reply + 220));
         else info.SetU32(blk::kOutputEnable, ReadU32(reply + 316));
         session_.BroadcastInfo();
-        session_.CompleteCurrent(0);
+        End(0);
         return;
       }
-      default:  // 5, 7, 10, 11: nothing
+      default:
         return;
     }
   }
 
-  void Refused() { session_.CompleteCurrent(LANX_ERR_DEVICE_REFUSED); }
+  // The operation is over: its answer goes out and the next request is picked.
+  void End(int result) {
+    exchange_.End();
+    session_.CompleteCurrent(result);
+  }
+
+  void Refused() { End(LANX_ERR_DEVICE_REFUSED); }
+
+  // A wait without a command (stop settling), cut short by the stream's end.
+  void Settle(uint64_t ms) {
+    exchange_.Settle();
+    StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, ms);
+  }
 
   void BumpChangeCounter() {
     Info().SetU16(blk::kChangeCounter, static_cast<uint16_t>(Info().U16(blk::kChangeCounter) + 1));
@@ -451,42 +518,67 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   void OnKeepAlive() {
     if (session_.LinkState() != LANX_LINK_OPEN) return;
-    if (session_.operation == kOpIdle && !session_.Busy() && (Info().U16(blk::kSyncWord) >> 8) == 0) {
-      StatusPoll();  // answers nobody
+    if (!session_.Busy() && (Info().U16(blk::kSyncWord) >> 8) == 0) {
+      StatusPoll();  // answers nobody; also shows when a module that lost replies has caught up
       return;
     }
     RestartKeepAlive();
   }
 
   void OnOperationTimer() {
-    switch (session_.operation) {
-      case kOpStopAdcWaiting:
-        session_.operation = kOpStopAdcSecond;
-        SendParameters(kActionNone, kActionNone);
+    const int op = exchange_.Operation();
+    switch (exchange_.OnTimer()) {
+      case TimerEvent::Settled:
+        if (op == kOpStopAdcWaiting) {
+          exchange_.Begin(kOpStopAdcSecond);
+          SendParameters(kActionNone, kActionNone);
+        } else if (op == kOpStopDacWaiting) {
+          BumpChangeCounter();
+          ResetDac();
+          session_.BroadcastInfo();
+          End(0);
+        }
         return;
-      case kOpStopDacWaiting:
-        BumpChangeCounter();
-        ResetDac();
-        session_.BroadcastInfo();
-        session_.CompleteCurrent(0);
+      case TimerEvent::ReplyTimedOut:
+        // The module has not answered in time: the operation ends with its
+        // error and the session is free; the reply, should it come, is owed.
+        if (op == kOpStartAdc) Info().SetU16(blk::kAdcRunning, 0);
+        if (op == kOpStopAdcSecond) {
+          data_.StopReading();
+          data_.SetBlocksPerRead(1);
+        }
+        if (op == kOpProbe) held_ = Message{};
+        session_.CompleteCurrent(op == kOpPassthrough ? LANX_ERR_FAILED : LANX_ERR_TIMEOUT);
+        RestartKeepAlive();
         return;
-      case kOpPassthrough:
-        session_.CompleteCurrent(LANX_ERR_FAILED);
-        return;
-      default:
+      case TimerEvent::None:
         return;
     }
   }
 
   // --- operations ---
 
-  void StatusPoll() {
-    session_.operation = kOpStatus;
-    Info().SetU64(blk::kStamp, SystemFileTime());
+  // A status command with a stamp of its own; the module echoes the stamp.
+  void SendStatus() {
+    const uint64_t stamp = NextStamp();
+    Info().SetU64(blk::kStamp, stamp);
     Info().SetU64(blk::kStampUnit, kStampUnit);
     BuildParameterCommand(Info(), kActionNone, kActionNone, commandWrite_);
     WriteU16(commandWrite_, kCmdStatus);
-    SendCommand();
+    SendCommand(stamp);
+  }
+
+  // The system time, made unique per command so an echo names one command.
+  uint64_t NextStamp() {
+    uint64_t t = SystemFileTime();
+    if (t <= lastStamp_) t = lastStamp_ + 1;
+    lastStamp_ = t;
+    return t;
+  }
+
+  void StatusPoll() {
+    exchange_.Begin(kOpStatus);
+    SendStatus();
   }
 
   void PutInfo(const Message& m) {
@@ -506,7 +598,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
       }
       adcAction = kActionApply;
     }
-    session_.operation = kOpPutInfo;
+    exchange_.Begin(kOpPutInfo);
     SendParameters(adcAction, kActionNone);
   }
 
@@ -516,7 +608,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     info.SetU32(blk::kAdcWriteIndex, 0);
     info.SetU64(blk::kAdcPacketCounter, 0);
     info.SetU16(blk::kAdcRunning, 1);
-    session_.operation = kOpStartAdc;
+    exchange_.Begin(kOpStartAdc);
     session_.Server().Broadcast(MakeAdcProgress(session_.Index(), 0, 0));
     data_.StopReading();
     data_.SetBlocksPerRead(1);
@@ -524,7 +616,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void StartDac() {
-    session_.operation = kOpStartDac;
+    exchange_.Begin(kOpStartDac);
     dacStream_.ResetPositions();
     Info().SetU32(blk::kDacReadIndex, 0);
     session_.Server().Broadcast(MakeDacProgress(session_.Index(), 0));
@@ -532,7 +624,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void StopAdc() {
-    session_.operation = kOpStopAdcFirst;
+    exchange_.Begin(kOpStopAdcFirst);
     data_.SetBlocksPerRead(1);
     Info().SetU16(blk::kAdcRunning, 0);
     Info().SetU32(blk::kDacRunning, 0);
@@ -540,17 +632,16 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void StopDac() {
-    session_.operation = kOpStopDac;
+    exchange_.Begin(kOpStopDac);
     Info().SetU32(blk::kDacRunning, 0);
     SendParameters(kActionNone, kActionStop);
   }
 
   void Passthrough(const Message& m) {
-    session_.operation = kOpPassthrough;
+    exchange_.Begin(kOpPassthrough);
     std::memcpy(commandWrite_, m.Payload(), kCommandSize);
-    SendCommand();
     session_.commandRequester = session_.CurrentKey();
-    StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, static_cast<uint64_t>(session_.timeoutMs));
+    SendCommand();  // its timer is the session's timeoutMs
   }
 
   void ResetDac() {
@@ -577,7 +668,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
       }
       return;
     }
-    if (session_.operation != kOpStopAdcWaiting) return;
+    if (exchange_.Operation() != kOpStopAdcWaiting) return;
     for (int i = 0; i < packets; ++i) {
       if (IsEndPacket(data + size_t(i) * kUnitBytes)) {
         data_.StopReading();
@@ -591,7 +682,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   void DacBlocks() {
     DeviceInfoBlock& info = Info();
     if (info.U32(blk::kDacRunning) != 1) {
-      if (session_.operation == kOpStopDacWaiting) StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, 0);
+      if (exchange_.Operation() == kOpStopDacWaiting) StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, 0);
       return;
     }
     // A block still in flight (left by a stop that settled by its timer) is
@@ -613,6 +704,10 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   SharedRing dacRing_;
   AdcStream adcStream_;
   DacStream dacStream_;
+  CommandExchange exchange_;
+  uint8_t heldType_ = 0;  // the request waiting for a probe
+  Message held_;
+  uint64_t lastStamp_ = 0;
   uv_timer_t* connectTimer_ = nullptr;
   uv_timer_t* keepAlive_ = nullptr;
   uv_timer_t* operationTimer_ = nullptr;

@@ -42,8 +42,10 @@ class InstantLink final : public DeviceLink {
     return true;
   }
 
+  bool Busy() const override { return busy_; }
+
   void Serve(uint8_t type, const Message& m) override {
-    s_.operation = 1;
+    busy_ = true;
     if (g_instantLinkHangs.load()) return;  // the module never answers
     const int delay = g_instantLinkDelayMs.load();
     if (delay > 0) {
@@ -57,6 +59,7 @@ class InstantLink final : public DeviceLink {
   }
 
   void Answer(uint8_t type, const Message& m) {
+    busy_ = false;
     DeviceInfoBlock& info = s_.info;
     switch (type) {
       case REQ_PUT_INFO: {
@@ -99,8 +102,9 @@ class InstantLink final : public DeviceLink {
           WriteU32(reply + 4, 600);
           std::memset(reply + 8, 0xAB, kCommandSize - 8);
         }
+        const uint32_t sequence = type == REQ_SEND_COMMAND ? 0 : s_.CurrentSequence();
         s_.CompleteCurrent(0);  // a raw command is answered once written
-        s_.SendReplyToRequester(reply);
+        s_.SendReplyToRequester(reply, sequence);
         return;
       }
       default:  // REQ_GET_INFO
@@ -151,6 +155,7 @@ class InstantLink final : public DeviceLink {
   DeviceSession& s_;
   uv_timer_t* timer_ = nullptr;
   Step step_ = nullptr;
+  bool busy_ = false;
   uint8_t delayedType_ = 0;
   Message delayed_;
 };

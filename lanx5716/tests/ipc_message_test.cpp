@@ -46,7 +46,8 @@ TEST(FrameAssembler, LengthsOutsideTheLimitsEndTheConnection) {
   };
   const Case cases[] = {{4, kMaxFromOwner, false}, {7, kMaxFromOwner, false}, {8, kMaxFromOwner, true},
                         {3000, kMaxFromOwner, false}, {2080, kMaxFromOwner, true},
-                        {2080, kMaxToOwner, false}, {2056, kMaxToOwner, true}, {0, kMaxToOwner, false}};
+                        {2080, kMaxToOwner, false}, {2060, kMaxToOwner, true}, {2061, kMaxToOwner, false},
+                        {0, kMaxToOwner, false}};
   for (const Case& c : cases) {
     FrameAssembler a(c.limit);
     const std::vector<uint8_t> f = Frame(c.length, 3, 1, 0);
@@ -62,13 +63,24 @@ TEST(IpcMessage, BuildersMatchTheWireLengths) {
   const uint32_t stamps[4] = {1, 2, 3, 4};
   const uint8_t reply[512] = {};
   const Message all[] = {MakeState(1, 4, WireAddress{}), MakeInfo(1, info, stamps, 9),
-                         MakeAdcProgress(1, 5, 6), MakeDacProgress(1, 7), MakeReply(1, reply),
-                         MakeSnapshotEnd(), MakeCompletion(REQ_OPEN, 1, 0x800),
-                         MakeIoCompletion(REQ_GET_INPUTS, 1, 0, 1, 2, 3)};
+                         MakeAdcProgress(1, 5, 6), MakeDacProgress(1, 7), MakeReply(1, reply, 77),
+                         MakeSnapshotEnd(), MakeCompletion(REQ_OPEN, 1, 0x800, 77),
+                         MakeIoCompletion(REQ_GET_INPUTS, 1, 0, 1, 2, 3, 77)};
   for (const Message& m : all) {
     EXPECT_EQ(m.Length(), AnswerLength(m.Type())) << int(m.Type());
     EXPECT_EQ(ReadU16(m.bytes.data()), m.Length());
     EXPECT_EQ(m.Class(), kClassAnswer);
+    // Answers to a request carry its sequence number in their last four bytes.
+    if (CarriesSequence(m.Type(), kClassAnswer)) {
+      EXPECT_EQ(ReadU32(m.bytes.data() + m.Length() - 4), 77u) << int(m.Type());
+    }
+  }
+  for (uint8_t type : {REQ_OPEN, REQ_CLOSE, REQ_PUT_DATA, REQ_START, REQ_SEND_COMMAND, REQ_AUX_COMMAND}) {
+    Message r = MakeRequest(type, 3, RequestLength(type) - 12);
+    r.SetSequence(0xA1B2C3D4u);
+    EXPECT_EQ(r.Length(), RequestLength(type)) << int(type);
+    EXPECT_EQ(ReadU32(r.bytes.data() + r.Length() - 4), 0xA1B2C3D4u);
+    EXPECT_EQ(r.Sequence(), 0xA1B2C3D4u);
   }
   const Message info2 = MakeInfo(7, info, stamps, 9);
   EXPECT_EQ(ReadU32(info2.Payload() + 2048 + 12), 4u);

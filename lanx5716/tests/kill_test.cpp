@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lanx5716/lanx5716.h"
 #include "modsim/ModuleSimulator.h"
 #include "peer_process.h"
 
@@ -117,7 +118,9 @@ TEST_F(KillLoop, NoKilledProcessHangsTheOthers) {
       ASSERT_EQ(v.Call("start 0"), "0");
       std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 * 3));
       v.Kill();
-      EXPECT_EQ(a.AwaitAsync("g", 5000), "2048");  // the owner is gone
+      // The owner is gone: failed, or not ready if the call began after that.
+      const std::string r = a.AwaitAsync("g", 5000);
+      EXPECT_TRUE(r == std::to_string(LANX_ERR_FAILED) || r == std::to_string(LANX_ERR_NOT_READY)) << r;
       EXPECT_TRUE(Eventually(a, "ready 0", "1"));
       ASSERT_TRUE(a.Quit(kExitMs));
       ++kills;

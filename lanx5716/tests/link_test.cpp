@@ -217,21 +217,26 @@ TEST_F(LoopbackTest, DroppedLinkIsLostFailsThePendingRequestAndReconnects) {
   EXPECT_EQ(b.b.U16(blk::kAdcRunning), 0);
 }
 
-TEST_F(LoopbackTest, CloseWhileLostIsRefusedAndTheOwnerKeepsTrying) {
+// A close while the link is lost ends the session: no more reconnection
+// attempts, and a later open against the module, back again, connects.
+TEST_F(LoopbackTest, CloseWhileLostEndsTheSessionAndALaterOpenConnects) {
   ASSERT_EQ(Open(1500), 0);
-  // Every reconnection attempt meets a greeting that is too long.
-  sim.setGreetingLength(3000, modsim::channelBit(modsim::Channel::Command));
-  sim.dropConnections();
+  const uint16_t port = sim.basePort();
+  sim.stop();  // the module goes away
   ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_LOST; }, 5000));
-  EXPECT_EQ(LanxClose_5716(kDev, 1000), LANX_ERR_FAILED);
+  EXPECT_EQ(LanxClose_5716(kDev, 1000), 0);
   EXPECT_EQ(Driver::Get().Device(kDev)->openCount.load(), 0);
-  const uint32_t accepted = sim.stats().accepted[0];
-  EXPECT_TRUE(sim.waitUntil([&](const modsim::SimulatorStats& s) { return s.accepted[0] >= accepted + 2; }, 5000));
-  EXPECT_NE(LanxGetReady_5716(kDev), LANX_LINK_OPEN);  // lost, or initialising again
-  sim.setGreetingLength(16);
-  ASSERT_TRUE(WaitFor([] { return LanxGetReady_5716(kDev) == LANX_LINK_OPEN; }, 5000));
-  ASSERT_EQ(Open(), 0);  // open again in this process, then close for real
-  EXPECT_EQ(LanxClose_5716(kDev, 2000), 0);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+  modsim::SimulatorConfig c;
+  c.basePort = port;
+  ASSERT_EQ(sim.start(c), modsim::SimStatus::Ok);
+  // Three reconnect delays pass without an attempt.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * GetLinkTimings().reconnectDelayMs));
+  EXPECT_EQ(sim.stats().accepted[0], 0u);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_CLOSED);
+  ASSERT_TRUE(RoleEnded());
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(LanxGetReady_5716(kDev), LANX_LINK_OPEN);
 }
 
 TEST_F(LoopbackTest, SilentModuleEndsAPassthroughByItsOperationTimer) {
@@ -247,6 +252,78 @@ TEST_F(LoopbackTest, SilentModuleEndsAPassthroughByItsOperationTimer) {
   // The session is free again once the operation timer has run out.
   Block info;
   EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, info.p()), 0);
+}
+
+// --- replies that reach their own request ---
+
+// Waits until a peer process in this test's namespace is attached and has
+// opened the device through this process, the owner.
+void AttachPeer(testing::PeerProcess& peer) {
+  ASSERT_TRUE(peer.Running());
+  ASSERT_TRUE(WaitFor([&] { return peer.Call("ready 3") == "0"; }, 5000));
+  ASSERT_EQ(peer.Call("open 3"), "0");
+}
+
+// Replies lost while the module was silent do not block the session: each
+// operation ends by its own timer, and once the module answers again the
+// very first call is served (a digital-output write first, which must not
+// take a lost reply's place, then a status poll).
+TEST_F(LoopbackTest, ModuleSilentThenAnsweringServesTheFirstCallAfterIt) {
+  ASSERT_EQ(Open(1000), 0);  // operation timers of 1000 ms; keep-alive every 2000 ms
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  AttachPeer(peer);
+  sim.setSilent(true);
+  const auto silent = Clock::now();
+  Block b;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, b.p()), LANX_ERR_TIMEOUT);  // answered by the owner's timer
+  EXPECT_LT(MsSince(silent), 2500);
+  // Answered by the owner's timer too: a failed digital-output answer holds zeros.
+  EXPECT_EQ(peer.Call("setout 3 9 3000"), std::to_string(LANX_ERR_TIMEOUT) + " 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(0, 3000 - MsSince(silent))));
+  sim.setSilent(false);
+  EXPECT_EQ(peer.Call("setout 3 5 3000"), "0 5");
+  EXPECT_EQ(sim.moduleState().digitalOutputs, 5u);
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 3000, b.p()), 0);
+  EXPECT_EQ(b.b.U32(blk::kDigitalOutputs), 5u);
+}
+
+// A raw command's reply that comes after its operation timer is consumed by
+// the owner; another process's status poll gets its own reply, the channel
+// mask stays and the stream still starts.
+TEST_F(LoopbackTest, LateReplyIsConsumedNotTakenByAnotherProcesssRequest) {
+  ASSERT_EQ(Open(800), 0);
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  AttachPeer(peer);
+  const std::string before = peer.Call("getinfofields 3 2000");
+  ASSERT_EQ(before, "0 240 2 3");  // both channels of the module
+  sim.setReplyDelay(1600);  // beyond the session's 800 ms
+  uint8_t command[512] = {};
+  WriteU32(command, 0x305);  // read the UART: a reply of another shape
+  WriteU32(command + 4, 16);
+  Block b;
+  b.SetBuffer(command, sizeof command);
+  EXPECT_EQ(LanxProcessCommand_5716(kDev, 200, b.p()), LANX_ERR_TIMEOUT);
+  sim.setReplyDelay(0);
+  EXPECT_EQ(peer.Call("getinfofields 3 3000"), before);
+  ASSERT_TRUE(sim.waitUntil([](const modsim::SimulatorStats& s) { return s.repliesSent >= s.commandsReceived; }, 3000));
+  EXPECT_EQ(peer.Call("getinfofields 3 3000"), before);
+  EXPECT_EQ(Data().b.U32(blk::kAdcChannelMask), 3u);
+  sim.setPacketLimit(10);
+  EXPECT_EQ(peer.Call("start 3"), "0");
+  EXPECT_EQ(Stop(false), 0);
+}
+
+// A call that gave up leaves its answer late on the pipe; the next call of
+// the same kind gets its own answer, not that one.
+TEST_F(LoopbackTest, LateAnswerOnThePipeNeverCompletesTheNextCall) {
+  ASSERT_EQ(Open(2500), 0);
+  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  AttachPeer(peer);
+  sim.setReplyDelay(1700);  // the owner answers at 1.7 s; the caller gives up at 1.1 s
+  EXPECT_EQ(peer.Call("setout 3 1 100"), std::to_string(LANX_ERR_TIMEOUT) + " 1");
+  sim.setReplyDelay(0);
+  EXPECT_EQ(peer.Call("setout 3 2 3000"), "0 2");
+  EXPECT_EQ(sim.moduleState().digitalOutputs, 2u);
 }
 
 // A raw client on the owner's pipe: reads frames until one of the given
@@ -279,6 +356,11 @@ struct PipePeer {
     }
     return false;
   }
+  // True once the owner has closed the connection, without reading anything.
+  bool HungUpByOwner(int timeoutMs) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+  }
   // The i32 result of the completion, or -1 if none came in time.
   int64_t Await(uint8_t type, uint32_t device, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -303,7 +385,7 @@ struct PipePeer {
 };
 
 Message PeerOpen(uint32_t device, int port, uint32_t connectTimeoutMs, uint32_t timeoutMs) {
-  Message m = Message::Make(REQ_OPEN, kClassRequest, device, 24);
+  Message m = MakeRequest(REQ_OPEN, device, 24);
   const uint8_t ip[4] = {127, 0, 0, 1};
   std::memcpy(m.Payload(), WireAddress::FromIpv4(ip, static_cast<uint16_t>(port)).bytes, 16);
   WriteU32(m.Payload() + 16, connectTimeoutMs);
@@ -332,7 +414,7 @@ TEST_F(LoopbackTest, ZeroTimeOutsInAPeersOpenAreTakenAsTheDefault) {
   const uint64_t before = second.stats().commandsReceived;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LE(second.stats().commandsReceived - before, 2u);
-  Message close = Message::Make(REQ_CLOSE, kClassRequest, 6, 0);
+  Message close = MakeRequest(REQ_CLOSE, 6, 0);
   peer.Send(close);
   EXPECT_EQ(peer.Await(REQ_CLOSE, 6, 5000), 0);
 }
@@ -631,12 +713,17 @@ TEST_F(LoopbackTest, DacBlocksArePacedOutInOrderFromTheRing) {
 // --- two processes ---
 
 TEST_F(StreamFixture, OwnerLetsGoOfAPipeClientThatStopsReading) {
-  PipePeer idle(Driver::Get().Names().pipePath);  // never reads while the stream runs
+  PipePeer idle(Driver::Get().Names().pipePath);  // never reads
   ASSERT_GE(idle.fd, 0);
-  // 400000 progress notes of 24 bytes: well above what the owner keeps for one client.
-  StreamPackets(400000, 800000);
-  EXPECT_TRUE(idle.ClosedByOwner(5000));
-  EXPECT_EQ(Stop(false), 0);
+  // Progress notes are coalesced and cannot fill its pipe; information
+  // blocks of 2080 bytes can: 400 of them are far more than the pipe holds.
+  for (int i = 0; i < 400; ++i) {
+    Block b;
+    ASSERT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
+  }
+  EXPECT_TRUE(idle.HungUpByOwner(8000));  // once a write to it has stalled for 3 s
+  Block b;
+  EXPECT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0);
 }
 
 struct DacBacklogFixture : LoopbackTest {
@@ -707,6 +794,89 @@ TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
   }
   EXPECT_EQ(peer.Call("ringhash 3 0 " + std::to_string(n * kWords)), std::to_string(hash));
   EXPECT_EQ(peer.Call("close 3"), "0");
+  EXPECT_EQ(Stop(false), 0);
+}
+
+// Three attached processes follow a fast stream (one packet per read, so a
+// progress note per packet at the owner): none is let go, and each has
+// exactly the module's samples in its own mapping.
+TEST_F(StreamFixture, AttachedProcessesFollowAFastStreamWithoutBeingDropped) {
+  const char* ns = std::getenv("LANX5716_NAMESPACE");
+  testing::PeerProcess a(ns, "tcp"), b(ns, "tcp"), c(ns, "tcp");
+  testing::PeerProcess* peers[] = {&a, &b, &c};
+  for (testing::PeerProcess* p : peers) {
+    AttachPeer(*p);
+    ASSERT_EQ(p->Call("mapadc 3"), "0");
+  }
+  const uint64_t n = 200000;  // 48 M samples: 4.8 MB of progress notes per process, were they not coalesced
+  sim.setPacketRate(0);  // as fast as the owner takes them
+  sim.setPacketLimit(n);
+  ASSERT_EQ(Start(false), 0);
+  // Served while the stream runs.
+  for (testing::PeerProcess* p : peers) EXPECT_EQ(p->Call("getinfo 3 3000"), "0");
+  const uint32_t w = static_cast<uint32_t>((n * kWords) % kRing);
+  const std::string last = std::to_string(w) + " " + std::to_string(2 * n);
+  uint64_t hash = 1469598103934665603ull;  // the last ring-full, as the module sent it
+  for (uint32_t p = 0; p < kRing; ++p) {
+    const uint64_t sample = p < w ? n * kWords - w + p : n * kWords - w - kRing + p;
+    hash = (hash ^ static_cast<uint16_t>(Expected(sample))) * 1099511628211ull;
+  }
+  for (testing::PeerProcess* p : peers) {
+    ASSERT_TRUE(WaitFor([&] { return p->Call("adcpos 3") == last; }, 30000)) << p->Call("adcpos 3");
+    EXPECT_EQ(p->Call("attachments"), "1");  // never let go
+    EXPECT_EQ(p->Call("ringhash 3 0 " + std::to_string(kRing)), std::to_string(hash));
+  }
+  EXPECT_EQ(Stop(false), 0);
+}
+
+// A client that reads slowly (a process busy elsewhere, or descheduled) is
+// not let go while a long stream runs: the owner keeps one progress note for
+// it, the newest, instead of one per packet, and the last it reads tells the
+// final position.
+TEST_F(StreamFixture, SlowReaderKeepsOnlyTheNewestProgressNote) {
+  PipePeer slow(Driver::Get().Names().pipePath);
+  ASSERT_GE(slow.fd, 0);
+  const uint64_t n = 400000;  // 9.6 MB of notes at one per packet
+  sim.setPacketLimit(n);
+  ASSERT_EQ(Start(false), 0);
+  size_t received = 0;
+  bool closed = false;
+  auto readSome = [&](size_t most) {
+    uint8_t buf[65536];
+    const ssize_t got = recv(slow.fd, buf, std::min(most, sizeof buf), MSG_DONTWAIT);
+    if (got == 0) closed = true;
+    if (got > 0) {
+      slow.pending.insert(slow.pending.end(), buf, buf + got);
+      received += static_cast<size_t>(got);
+    }
+    return got > 0;
+  };
+  for (int i = 0; i < 300 && !closed && PacketCounter() != 2 * n; ++i) {
+    readSome(16384);  // 16 KiB every 200 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(PacketCounter(), 2 * n);
+  for (int idle = 0; idle < 20 && !closed;) {  // drain until 200 ms bring nothing
+    if (readSome(65536)) {
+      idle = 0;
+    } else {
+      ++idle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_LT(received, n * 24 / 4);  // far fewer notes than packets
+  uint64_t lastCounter = 0;
+  for (size_t at = 0; at + kHeaderSize <= slow.pending.size();) {
+    const size_t len = ReadU16(slow.pending.data() + at);
+    ASSERT_GE(len, kHeaderSize);
+    if (at + len > slow.pending.size()) break;
+    if (slow.pending[at + 2] == NOTE_ADC_PROGRESS && ReadU32(slow.pending.data() + at + 4) == kDev) {
+      lastCounter = ReadU64(slow.pending.data() + at + 16);
+    }
+    at += len;
+  }
+  EXPECT_EQ(lastCounter, 2 * n);
   EXPECT_EQ(Stop(false), 0);
 }
 

@@ -1,6 +1,7 @@
 // Process sharing across real processes: each party is a lanx_test_peer
 // process (or this test acting as a raw peer on the pipe).
 #include <chrono>
+#include <dirent.h>
 #include <cstring>
 #include <poll.h>
 #include <random>
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client_device.h"
 #include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
+#include "namespace_users.h"
 #include "object_names.h"
 #include "owner_event.h"
 #include "owner_mutex.h"
@@ -140,6 +143,89 @@ TEST(ProcessSharing, CommandLockQueuesAnotherProcessesRequest) {
   EXPECT_EQ(owner.Call("getinfo 0"), "0");
 }
 
+// A command lock that another process holds keeps this process's
+// LanxLockCommands_5716 waiting, but not its other calls beyond their own
+// time-outs.
+TEST(ProcessSharing, WaitingForTheCommandLockHoldsNoOtherCallBeyondItsTimeOut) {
+  const std::string ns = UniqueNamespace("lockwait");
+  PeerProcess owner(ns, "instant"), holder(ns, "instant"), p(ns, "instant");
+  ASSERT_EQ(owner.Call(kOpen0), "0");
+  ASSERT_EQ(holder.Call("open 0"), "0");
+  ASSERT_EQ(p.Call("open 0"), "0");
+  ASSERT_EQ(holder.Call("lock 0"), "0");
+  ASSERT_EQ(p.Call("async l lock 0"), "started");
+  EXPECT_EQ(p.AwaitAsync("l", 300), "");  // waits for the holder
+  ASSERT_EQ(p.Call("async g getinfo 0 500"), "started");
+  EXPECT_EQ(p.AwaitAsync("g", 5000), std::to_string(LANX_ERR_TIMEOUT));  // 500 ms + 1 s, not until the unlock
+  ASSERT_EQ(holder.Call("unlock 0"), "0");
+  EXPECT_EQ(p.AwaitAsync("l", 5000), "0");
+  EXPECT_EQ(p.Call("getinfo 0"), "0");
+  EXPECT_EQ(p.Call("unlock 0"), "0");
+  EXPECT_EQ(p.Call("unlock 0"), "17");
+}
+
+// Every named object of a namespace: shared memory and the files of the
+// private directory.
+std::vector<std::string> NamedObjects(const ObjectNames& names) {
+  std::vector<std::string> found;
+  const std::string prefix = names.shmPrefix.substr(1);
+  for (const std::string& dir : {std::string("/dev/shm"), names.directory}) {
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (dir == names.directory || name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
+      }
+      closedir(d);
+    }
+  }
+  return found;
+}
+
+bool HasRing(const std::vector<std::string>& objects) {
+  for (const std::string& o : objects) {
+    if (o.find("lanx_buffer_adc") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(NamedObjects, TheLastProcessRemovesThemAndAStartRemovesThoseOfKilledOnes) {
+  const std::string ns = UniqueNamespace("objs");
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  {
+    PeerProcess a(ns, "instant"), b(ns, "instant");
+    ASSERT_EQ(a.Call(kOpen0), "0");
+    ASSERT_EQ(a.Call("mapadc 0"), "0");
+    ASSERT_EQ(b.Call("open 0"), "0");
+    ASSERT_EQ(b.Call("mapadc 0"), "0");
+    EXPECT_TRUE(HasRing(NamedObjects(names)));
+    EXPECT_TRUE(b.Quit(5000));
+    EXPECT_TRUE(HasRing(NamedObjects(names)));  // a still uses them
+    EXPECT_TRUE(a.Quit(5000));
+  }
+  EXPECT_EQ(NamedObjects(names), std::vector<std::string>{});
+  EXPECT_NE(access(names.directory.c_str(), F_OK), 0);
+
+  {  // killed processes leave their objects behind ...
+    PeerProcess a(ns, "instant"), b(ns, "instant");
+    ASSERT_EQ(a.Call(kOpen0), "0");
+    ASSERT_EQ(b.Call("open 0"), "0");
+    ASSERT_EQ(b.Call("mapadc 0"), "0");
+    a.Kill();
+    b.Kill();
+  }
+  ASSERT_TRUE(HasRing(NamedObjects(names)));
+  {  // ... which the next process to start alone removes
+    PeerProcess c(ns, "instant");
+    ASSERT_EQ(c.Call("ready 0"), "1");
+    EXPECT_FALSE(HasRing(NamedObjects(names)));
+    ASSERT_EQ(c.Call(kOpen0), "0");
+    ASSERT_EQ(c.Call("mapadc 0"), "0");  // a fresh ring serves as before
+    EXPECT_TRUE(c.Quit(5000));
+  }
+  EXPECT_EQ(NamedObjects(names), std::vector<std::string>{});
+}
+
 // --- this test as a raw peer on the pipe ---
 
 int ConnectUnix(const std::string& path) {
@@ -178,7 +264,7 @@ void SendAll(int fd, const std::vector<uint8_t>& bytes, size_t chunk) {
 class FakeOwner {
  public:
   explicit FakeOwner(const std::string& ns) : names(ObjectNames::Make("5716", ns.c_str())) {
-    EXPECT_TRUE(EnsurePrivateDirectory(names.directory));
+    EXPECT_TRUE(users.Join(names));  // as every process does: its objects are in use
     EXPECT_TRUE(mutex.Open(names.mutexPath) && mutex.TryTake());
     EXPECT_TRUE(event.Open(names.eventShm, names.eventInitLock));
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -214,6 +300,7 @@ class FakeOwner {
   }
 
   ObjectNames names;
+  NamespaceUsers users;
   OwnerMutex mutex;
   OwnerEvent event;
   int listener = -1;
@@ -245,6 +332,37 @@ TEST(PipeFraming, AttachedProcessReassemblesAndDropsTheOwnerOnBadLengths) {
     SendAll(fd, FakeOwner::Snapshot(0), 100000);  // merged into one write
     EXPECT_TRUE(Eventually(p, "ready 0", "0")) << bad;
   }
+  close(fd);
+}
+
+// Replies nobody receives are kept up to a bound, the newest of them, and
+// the rest are counted.
+TEST(PipeFraming, UnreceivedRepliesKeepTheNewestWithinABound) {
+  const std::string ns = UniqueNamespace("replies");
+  FakeOwner owner(ns);
+  PeerProcess p(ns, "tcp");
+  ASSERT_EQ(p.Call("async s ready 0"), "started");
+  const int fd = owner.Accept(5000);
+  ASSERT_GE(fd, 0);
+  SendAll(fd, FakeOwner::Snapshot(0), 4096);
+  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+  ASSERT_EQ(p.Call("open 0"), "0");
+  constexpr uint32_t kSent = 2000;
+  std::vector<uint8_t> stream;
+  for (uint32_t i = 0; i < kSent; ++i) {
+    uint8_t reply[512] = {};
+    WriteU32(reply + 8, i);
+    const Message m = MakeReply(0, reply, 0);
+    stream.insert(stream.end(), m.bytes.begin(), m.bytes.end());
+  }
+  SendAll(fd, stream, 65536);
+  const std::string kept = std::to_string(kMaxQueuedReplies);
+  const std::string dropped = std::to_string(kSent - kMaxQueuedReplies);
+  EXPECT_TRUE(Eventually(p, "replystats 0", kept + " " + dropped));
+  for (uint32_t i = kSent - kMaxQueuedReplies; i < kSent; ++i) {  // oldest kept first
+    ASSERT_EQ(p.Call("receive 0 100"), "0 " + std::to_string(i));
+  }
+  EXPECT_EQ(p.Call("replystats 0"), "0 " + dropped);
   close(fd);
 }
 
@@ -356,7 +474,7 @@ TEST(PipeFraming, OwnerClosesAClientThatSendsABadLength) {
   PeerProcess o(ns, "instant");
   ASSERT_EQ(o.Call(kOpen0), "0");
   const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
-  for (uint16_t bad : {uint16_t{4}, uint16_t{7}, uint16_t{2057}, uint16_t{3000}}) {
+  for (uint16_t bad : {uint16_t{4}, uint16_t{7}, uint16_t{2061}, uint16_t{3000}}) {
     const int fd = ConnectUnix(names.pipePath);
     ASSERT_GE(fd, 0);
     std::vector<uint8_t> frame(8, 0);

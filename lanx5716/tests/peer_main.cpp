@@ -2,6 +2,8 @@
 // reads from stdin, one per line, printing "= <result>" for each, and
 // "& <id> <result>" when a command started with "async <id> ..." ends.
 // LANX_TEST_LINK=instant makes its owner role use the test link.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,33 @@ std::string Run(const std::vector<std::string>& w) {
     return std::to_string(r) + " " + std::string(text, strnlen(text, 16)) + " " + std::to_string(port);
   }
   if (c == "getinfo") return std::to_string(LanxGetInfo_5716(dev, Arg(w, 2, 2000), block.data()));
+  if (c == "getinfofields") {  // result adcWordsPerPacket adcActiveCount adcChannelMask
+    const int r = LanxGetInfo_5716(dev, Arg(w, 2, 2000), block.data());
+    uint32_t mask;
+    std::memcpy(&mask, block.data() + 12, 4);
+    return std::to_string(r) + " " + std::to_string(block[1124] | (block[1125] << 8)) + " " +
+           std::to_string(block[24] | (block[25] << 8)) + " " + std::to_string(mask);
+  }
+  if (c == "getinfolat") {  // getinfolat dev count pauseMs: p50 and p99 of the calls in us, or "failed"
+    const int count = std::max(1, Arg(w, 2, 100)), pause = Arg(w, 3, 0);
+    std::vector<double> us;
+    for (int i = 0; i < count; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (LanxGetInfo_5716(dev, 2000, block.data()) != 0) return "failed";
+      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+    std::sort(us.begin(), us.end());
+    return std::to_string(us[us.size() / 2]) + " " + std::to_string(us[std::min(us.size() - 1, us.size() * 99 / 100)]);
+  }
+  if (c == "setout") {  // setout dev value timeout: result and the outputs the answer holds
+    const uint32_t value = static_cast<uint32_t>(Arg(w, 2, 0));
+    std::memcpy(block.data() + 1104, &value, 4);
+    const int r = LanxSetDigOutput_5716(dev, Arg(w, 3, 2000), block.data());
+    uint32_t outputs;
+    std::memcpy(&outputs, block.data() + 1104, 4);
+    return std::to_string(r) + " " + std::to_string(outputs);
+  }
   if (c == "getdata") {
     const int r = LanxGetData_5716(dev, 0, block.data());
     // Result, adcChannelCount, changeCounter.
@@ -94,6 +123,24 @@ std::string Run(const std::vector<std::string>& w) {
   if (c == "unlock") return std::to_string(LanxUnLockCommands_5716(dev));
   if (c == "stopdsp") return std::to_string(LanxStopDSP_5716(dev, 0));
   if (c == "started") return lanx::Driver::Get().Started() ? "1" : "0";
+  if (c == "receive") {  // receive dev timeout: result and the u32 at 8 of the reply
+    uint8_t reply[512] = {};
+    void* buffer = reply;
+    std::memcpy(block.data() + 1536, &buffer, sizeof buffer);
+    const uint32_t size = 512;
+    std::memcpy(block.data() + 896, &size, 4);
+    const int r = LanxReceiveCommand_5716(dev, Arg(w, 2, 2000), block.data());
+    uint32_t v;
+    std::memcpy(&v, reply + 8, 4);
+    return std::to_string(r) + " " + std::to_string(v);
+  }
+  if (c == "replystats") {  // replies queued, replies dropped
+    lanx::ClientDevice* d = lanx::Driver::Get().Device(dev);
+    if (d == nullptr) return "none";
+    std::lock_guard<std::mutex> lock(d->queueLock);
+    return std::to_string(d->replyQueue.size()) + " " + std::to_string(d->repliesDropped.load());
+  }
+  if (c == "attachments") return std::to_string(lanx::Driver::Get().Client().Attachments());
   if (c == "role") return std::to_string(lanx::Driver::Get().Server().Role());
   if (c == "hang") {
     lanx::testing::g_instantLinkHangs = dev != 0;

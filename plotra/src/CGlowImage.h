@@ -16,6 +16,7 @@
 #include "GlColor.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -81,7 +82,9 @@ public:
   // Rasterises the polyline of a frame (interleaved x, y) onto the 400 x 300
   // canvas grid, calling set(pixelIndex) for every pixel it lights. Point 0
   // only starts the first segment; segments of less than 2 pixels in both
-  // directions, and vertical ones at column 0, are skipped.
+  // directions, and vertical ones at column 0, are skipped. A point that is
+  // no number is a gap: no segment reaches it or leaves it, and the point
+  // after it only starts the next segment, as point 0 does.
   template <typename SetPixel>
   static void Rasterise(const double* xy, int pointCount, double zeroLevel, SetPixel&& set);
 
@@ -198,13 +201,22 @@ void CGlowImage::Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixe
 template <typename SetPixel>
 void CGlowImage::Rasterise(const double* xy, int pointCount, double zeroLevel, SetPixel&& set) {
   if (!xy || pointCount <= 0) return;
+  auto gap = [xy](int k) { return std::isnan(xy[2 * k]) || std::isnan(xy[2 * k + 1]); };
+  bool started = !gap(0);
   int64_t ax = ToCanvas(kCanvasWidth * xy[0]);
   int64_t ay = ToCanvas(kCanvasHeight * (xy[1] + zeroLevel));
   for (int k = 1; k < pointCount; ++k) {
+    if (gap(k)) {
+      started = false;
+      continue;
+    }
     const int64_t bx = ToCanvas(kCanvasWidth * xy[2 * k]);
     const int64_t by = ToCanvas(kCanvasHeight * (xy[2 * k + 1] + zeroLevel));
-    if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
-    Segment(ax, ay, bx, by, set);
+    if (started) {
+      if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
+      Segment(ax, ay, bx, by, set);
+    }
+    started = true;
     ax = bx;
     ay = by;
   }

@@ -1,5 +1,6 @@
 #include "CPlotraCtrl.h"
 
+#include "MemoryBudget.h"
 #include "PlotraLock.h"
 #include "PlotraModule.h"
 #include "PlotraResources.h"
@@ -42,6 +43,12 @@ OleString LabelText(char label) {
   const unsigned char byte = static_cast<unsigned char>(label);
   if (byte == 0) return OleString();
   return OleString(1, static_cast<wchar_t>(byte));
+}
+
+// Whether a channel table of that size, history and point count may be
+// allocated at all.
+bool TracesFit(size_t channels, int32_t history, int32_t points) {
+  return TraceMemoryFits(channels, history, points, TraceMemoryBudget());
 }
 
 }  // namespace
@@ -130,6 +137,8 @@ void CPlotraCtrl::FireOnRClickField(int32_t fieldIndex) {
 // --- Persistence ---
 
 void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
+  const int32_t previousPoints = m_NumPoints;
+  const int16_t previousGraphs = m_AfterGlowGraphs;
   uint32_t version = kVersion;
   px.Version(version, kVersion);
   px.Color(L"ClrBgr", m_ClrBgr, 0);
@@ -168,6 +177,12 @@ void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
     // size the traces, or put the plot, outside what the setters allow.
     m_NumPoints = std::clamp(m_NumPoints, 2, 100000);
     m_AfterGlowGraphs = std::max<int16_t>(m_AfterGlowGraphs, 1);
+    // Traces the machine cannot hold are refused: the sizes stay as they were.
+    if (!TracesFit(chanMarkers_.size(), m_AfterGlowGraphs, m_NumPoints) &&
+        TracesFit(chanMarkers_.size(), std::max<int16_t>(previousGraphs, 1), std::clamp(previousPoints, 2, 100000))) {
+      m_NumPoints = std::clamp(previousPoints, 2, 100000);
+      m_AfterGlowGraphs = std::max<int16_t>(previousGraphs, 1);
+    }
     m_LeftBorder = LoadedBorder(m_LeftBorder, 0.1);
     m_RightBorder = LoadedBorder(m_RightBorder, 0.4);
     m_TopBorder = LoadedBorder(m_TopBorder, 0.1);
@@ -489,6 +504,7 @@ void CPlotraCtrl::put_NumFields(int16_t value) {
 void CPlotraCtrl::put_NumPoints(int32_t value) {
   Guard guard(PlotraLock());
   const int32_t wanted = std::clamp(value, 2, 100000);
+  if (!TracesFit(chanMarkers_.size(), m_AfterGlowGraphs, wanted)) return;  // as an allocation failure
   for (size_t i = 0; i < chanMarkers_.size(); ++i) {
     if (!chanMarkers_[i]->Trace().SetPointCount(wanted)) {
       // Out of memory: the traces already resized go back (shrinking cannot fail).
@@ -504,6 +520,7 @@ void CPlotraCtrl::put_ChannelCount(int16_t value) {
   Guard guard(PlotraLock());
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
   const size_t before = chanMarkers_.size();
+  if (!TracesFit(static_cast<size_t>(wanted), m_AfterGlowGraphs, m_NumPoints)) return;
   if (!ResizeChannels(static_cast<size_t>(wanted))) {
     // Out of memory: back to the old table; its records may have moved.
     ResizeChannels(before);
@@ -526,6 +543,7 @@ void CPlotraCtrl::put_AfterGlowStyle(int16_t value) {
 void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
   Guard guard(PlotraLock());
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
+  if (!TracesFit(chanMarkers_.size(), wanted, m_NumPoints)) return;  // as an allocation failure
   for (size_t i = 0; i < chanMarkers_.size(); ++i) {
     if (!chanMarkers_[i]->Trace().SetHistoryCount(wanted)) {
       for (size_t k = 0; k < i; ++k) chanMarkers_[k]->Trace().SetHistoryCount(m_AfterGlowGraphs);

@@ -2,10 +2,13 @@
 #include "CGlowImage.h"
 #include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
+#include "ReferenceRaster.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <random>
 #include <set>
 #include <vector>
@@ -73,6 +76,47 @@ TEST(Rasterise, SegmentsAndEdges) {
   for (int p : wild) EXPECT_LT(p, CGlowImage::kCanvasPixels);
 }
 
+// A point that is no number breaks the line: nothing reaches it or leaves
+// it, and the next point only starts a segment.
+TEST(Rasterise, APointThatIsNoNumberIsAGap) {
+  const double nan = std::nan("");
+  // Horizontal runs at row 150: x 0.1..0.2 (columns 40..80) and 0.4..0.5
+  // (160..200); the gap at x 0.3 and the segments to and from it draw nothing.
+  std::set<int> expected;
+  for (int x = 40; x <= 80; ++x) expected.insert(150 * kW + x);
+  for (int x = 160; x <= 200; ++x) expected.insert(150 * kW + x);
+  EXPECT_EQ(RasterOf({0.1, 0.5, 0.2, 0.5, 0.3, nan, 0.4, 0.5, 0.5, 0.5}), expected);
+  // A gap first: point 1 starts; two gaps in a row; a gap last.
+  EXPECT_EQ(RasterOf({0.05, nan, 0.1, 0.5, 0.2, 0.5, 0.3, nan, 0.35, nan, 0.4, 0.5, 0.5, 0.5, 0.6, nan}),
+            expected);
+  EXPECT_TRUE(RasterOf({0.1, nan, 0.2, nan}).empty());
+}
+
+// The control's rasteriser against the plain rules on seeded frames that
+// wander in and out of the canvas, jump steeply, hold wild values and gaps.
+TEST(Rasterise, LightsThePixelsOfThePlainRules) {
+  std::mt19937 rng(20261224);
+  std::uniform_real_distribution<double> step(-0.08, 0.08), wild(0.0, 1.0);
+  for (int frame = 0; frame < 200; ++frame) {
+    const int n = 50 + frame * 7;
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    double y = 0.5;
+    for (int k = 0; k < n; ++k) {
+      y += step(rng) * (frame % 3 == 0 ? 6.0 : 1.0);
+      double v = y;
+      const double r = wild(rng);
+      if (r < 0.01) v = std::nan("");
+      else if (r < 0.015) v = r < 0.0125 ? 1e300 : -1e12;
+      xy[2 * static_cast<size_t>(k)] = -0.05 + 1.1 * k / (n - 1);
+      xy[2 * static_cast<size_t>(k) + 1] = v;
+    }
+    const double zero = frame % 4 == 0 ? 0.0 : step(rng) * 5.0;
+    const std::vector<int> plain = reference::RasterPixels(xy.data(), n, zero);
+    const std::set<int> expected(plain.begin(), plain.end());
+    ASSERT_EQ(RasterOf(xy, zero), expected) << "frame " << frame;
+  }
+}
+
 class TraceOnPlot : public ::testing::Test {
 protected:
   void SetUpTrace(int style, int width = 480, int height = 280) {
@@ -104,6 +148,30 @@ TEST_F(TraceOnPlot, AnalogCanvasAccumulatesUntilReset) {
   trace.ResetGlow();
   EXPECT_TRUE(Lit(g.Canvas()).empty());
   EXPECT_TRUE(Lit(g.DisplayImage()).empty());
+}
+
+// NaN and ±inf samples leave a gap in both raster styles: nothing is lit
+// off the trace's row, and the columns of the gap stay dark.
+TEST_F(TraceOnPlot, NonFiniteSamplesAreGapsInBothRasterStyles) {
+  for (int style : {1, 2}) {
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(std::to_string(style) + " " + std::to_string(bad));
+      SetUpTrace(style);
+      std::vector<double> y = Constant(10000, 0.5);
+      for (int k = 4000; k < 5000; ++k) y[static_cast<size_t>(k)] = bad;
+      trace.StoreFrame(y.data());
+      const std::set<int> lit = Lit(style == 1 ? trace.Glow().Canvas() : trace.Glow().FrameImage());
+      ASSERT_FALSE(lit.empty());
+      for (int p : lit) {
+        EXPECT_EQ(p / kW, 150) << "pixel off the trace's row at column " << p % kW;
+        const int column = p % kW;
+        EXPECT_FALSE(column > 160 && column < 200) << column;  // x 0.4 .. 0.5
+      }
+      EXPECT_TRUE(lit.count(150 * kW + 100));
+      EXPECT_TRUE(lit.count(150 * kW + 300));
+    }
+  }
 }
 
 TEST_F(TraceOnPlot, NothingIsRasterisedBeforeThePlotRectangle) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace plotra::testing {
@@ -174,6 +175,93 @@ TEST_F(RenderPixelTest, ConstantTraceLandsOnItsRowInItsColour) {
   }
   // Clipped to the plot area: nothing right of it.
   EXPECT_FALSE(Near(At(ctrl_->WorldToColumn(1.05), row), green));
+}
+
+// NaN and ±inf samples are a gap in lines and dots alike, dense frames
+// (drawn as envelopes) included: the gap's columns stay dark top to bottom.
+TEST_F(RenderPixelTest, NonFiniteSamplesAreGapsInLinesAndDots) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const Rgba green = Bytes(0x00FF00);
+  for (int32_t points : {400, 1000}) {
+    for (int32_t style : {CChannelTrace::kStyleVects, CChannelTrace::kStyleDots}) {
+      for (double bad : {std::nan(""), inf, -inf}) {
+        SCOPED_TRACE(std::to_string(points) + " points, style " + std::to_string(style) + ", " +
+                     std::to_string(bad));
+        Host(600, 400);
+        ctrl_->put_NumPoints(points);
+        ctrl_->put_IndFirstVisible(0);
+        ctrl_->put_NumPointsVisible(points);
+        ctrl_->SetChannelVisible(0, 1);
+        ctrl_->SetChannelColor(0, 0x00FF00);
+        ctrl_->SetChannelPos(0, 0.35);
+        ctrl_->SetChannelStyle(0, style);
+        std::vector<double> y(static_cast<size_t>(points), 0.27);
+        for (int32_t k = points * 2 / 5; k < points * 3 / 5; ++k) y[static_cast<size_t>(k)] = bad;
+        ctrl_->PutPointsChannel(0, y.data());
+        ASSERT_TRUE(host_->Paint());
+        const int row = ctrl_->WorldToRow(0.62);
+        EXPECT_TRUE(Near(At(ctrl_->WorldToColumn(0.2), row), green));
+        EXPECT_TRUE(Near(At(ctrl_->WorldToColumn(0.8), row), green));
+        int lit = 0;
+        for (int c = ctrl_->WorldToColumn(0.42); c <= ctrl_->WorldToColumn(0.58); ++c)
+          for (int r = ctrl_->WorldToRow(1.0); r <= ctrl_->WorldToRow(0.0); ++r) lit += Near(At(c, r), green);
+        EXPECT_EQ(lit, 0);
+      }
+    }
+  }
+}
+
+// A step to a huge value is a vertical edge to the plot's border in the
+// vector drawing and in the raster, however far the value lies.
+TEST_F(RenderPixelTest, HugeSamplesAreClippedAlikeInLinesAndRasters) {
+  const Rgba green = Bytes(0x00FF00);
+  for (double huge : {1e8, 1e12, 1e300, -1e8, -1e300}) {
+    SCOPED_TRACE(huge);
+    Host(600, 400);
+    ctrl_->put_NumPoints(400);
+    ctrl_->put_IndFirstVisible(0);
+    ctrl_->put_NumPointsVisible(400);
+    ctrl_->put_AfterGlowStyle(1);
+    ctrl_->put_VisibleDelay(0);  // its label would cover the edge's top
+    ctrl_->SetChannelVisible(0, 1);
+    ctrl_->SetChannelColor(0, 0x00FF00);
+    ctrl_->SetChannelPos(0, 0.35);
+    std::vector<double> y(400, 0.2);
+    for (size_t k = 200; k < 400; ++k) y[k] = huge;
+    ASSERT_TRUE(host_->Paint());  // the plot rectangle reaches the raster
+    ctrl_->PutPointsChannel(0, y.data());
+    ctrl_->put_AfterGlowStyle(0);  // the lines alone
+    ctrl_->PutPointsChannel(0, y.data());
+    ASSERT_TRUE(host_->Paint());
+    // The edge lies between x 199/399 and 200/399; rows between the level
+    // (0.55) and the plot's border on the huge value's side.
+    const int c0 = ctrl_->WorldToColumn(199.0 / 399) - 1, c1 = ctrl_->WorldToColumn(200.0 / 399) + 1;
+    for (double wy : huge > 0 ? std::vector<double>{0.6, 0.8, 0.98} : std::vector<double>{0.5, 0.3, 0.02}) {
+      bool edge = false;
+      for (int c = c0; c <= c1; ++c) edge = edge || Near(At(c, ctrl_->WorldToRow(wy)), green);
+      EXPECT_TRUE(edge) << "lines at y " << wy;
+    }
+  }
+  // The raster of the same frame: canvas column 200 lit from the level to the edge.
+  for (double huge : {1e8, 1e300, -1e8, -1e300}) {
+    SCOPED_TRACE(huge);
+    CChannelTrace trace;
+    trace.SetPointCount(400);
+    trace.SetTraceColor(GlColor{0.f, 1.f, 0.f, 1.f});
+    trace.SetGlowStyle(1);
+    trace.SetZeroLevel(0.35);
+    ASSERT_TRUE(trace.SetPlotRect(40, 85, 440, 371));
+    std::vector<double> y(400, 0.2);
+    for (size_t k = 200; k < 400; ++k) y[k] = huge;
+    trace.StoreFrame(y.data());
+    const std::vector<GlColor>& canvas = trace.Glow().Canvas();
+    const int level = static_cast<int>(300 * 0.55);
+    for (int row = huge > 0 ? level + 1 : 0; row < (huge > 0 ? 300 : level); ++row) {
+      bool edge = false;
+      for (int c = 199; c <= 201; ++c) edge = edge || !canvas[static_cast<size_t>(row * 400 + c)].IsTransparentBlack();
+      EXPECT_TRUE(edge) << "raster row " << row;
+    }
+  }
 }
 
 TEST_F(RenderPixelTest, LevelMarkerTriangleAtTheRightEdge) {

@@ -139,6 +139,19 @@ QPoint PlotraWidget::devicePixels(const QPointF& logical) const {
   return QPoint(static_cast<int>(std::floor(logical.x() * dpr)), static_cast<int>(std::floor(logical.y() * dpr)));
 }
 
+bool PlotraWidget::event(QEvent* event) {
+  // Ctrl+C is the control's own key: no shortcut of the window takes it
+  // while the control has the focus.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QOpenGLWidget::event(event);
+}
+
 void PlotraWidget::paintGL() {
   if (!view_) {
     QOpenGLContext::currentContext()->functions()->glClearColor(0, 0, 0, 1);

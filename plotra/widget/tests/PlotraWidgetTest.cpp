@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -21,12 +22,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
+#include <link.h>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace plotra {
 namespace {
+
+// The GL driver is unloaded when the last context goes; what it leaks then
+// has no module name left for the leak checker to match its suppressions
+// against. Keeping the driver's objects loaded to the end lets them match.
+void KeepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                     std::strstr(name, "libLLVM") || std::strstr(name, "libGLX_mesa")))
+          ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 class PlotraWidgetTest : public ::testing::Test {
 protected:
@@ -56,7 +76,9 @@ protected:
     // QOpenGLWidget crashes Qt on platforms without GL: ask first.
     QOpenGLContext probe;
     probe.setFormat(PlotraWidget::requestedFormat());
-    if (!probe.create()) {
+    const bool created = probe.create();
+    KeepGlDriverLoaded();
+    if (!created) {
       if (Required()) FAIL() << "no OpenGL on Qt platform " << QGuiApplication::platformName().toStdString();
       GTEST_SKIP() << "no OpenGL on this Qt platform (run under xvfb-run for these tests)";
     }
@@ -64,11 +86,15 @@ protected:
     ASSERT_NE(widget_->control(), nullptr) << std::hex << widget_->creationResult();
     widget_->setMessageHandler([this](const QString& t, uint32_t) { messages_.push_back(t); });
     widget_->resize(600, 400);
+    // The pointer off the window, so that no hover a test did not ask for
+    // changes the picture between the screen and a new frame.
+    QCursor::setPos(1270, 1010);
     widget_->show();
     if (!QTest::qWaitForWindowExposed(widget_.get()) || !widget_->context() || !widget_->isValid()) {
       if (Required()) FAIL() << "no GL-capable display";
       GTEST_SKIP() << "no GL-capable display";
     }
+    KeepGlDriverLoaded();
     QTest::qWait(50);
   }
   void TearDown() override {
@@ -228,6 +254,21 @@ TEST_F(PlotraWidgetTest, ARefusedClipboardShowsItsMessageAndKeepsWhatItHeld) {
     EXPECT_EQ(copied.count(), 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
   }
+}
+
+// The system writer itself refuses where no clipboard can be opened (off
+// the application's thread) and leaves the clipboard alone.
+TEST_F(PlotraWidgetTest, TheSystemClipboardCannotBeOpenedOffTheApplicationsThread) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ClipboardResult off = ClipboardResult::Copied;
+  std::thread other([&] { off = PlotraWidget::WriteSystemClipboard(picture); });
+  other.join();
+  EXPECT_EQ(off, ClipboardResult::CannotOpen);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
+  EXPECT_EQ(PlotraWidget::WriteSystemClipboard(picture), ClipboardResult::Copied);
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) == picture);
 }
 
 TEST_F(PlotraWidgetTest, TheAboutBoxIsAModalDialogClosedByOk) {

@@ -164,13 +164,28 @@ void CAcquisitionCycle::ProcessFrames() {
     for (int i = 0; i < frames; ++i)
       interpolator_.InterpolateFrame(raw[i], interp[i], geometry_.interpFactor, kind);
   }
-  for (int ch = kChannel1; ch <= kChannel2; ++ch) {
-    auto& interp = buffers_.interpFrames[ch];
-    const int frames = std::min<int>(n, static_cast<int>(interp.size()));
-    if (frames <= 0) continue;
-    combiner_.CombineFrames(interp, frames, buffers_.display[ch], start, level,
-                            settings_.triggerSlope, window);
+  const int frames = std::min<int>({n, static_cast<int>(buffers_.interpFrames[kChannel1].size()),
+                                     static_cast<int>(buffers_.interpFrames[kChannel2].size())});
+  if (frames <= 0) return;
+  if (frames == 1) {
+    for (int ch = kChannel1; ch <= kChannel2; ++ch)
+      combiner_.CombineFrames(buffers_.interpFrames[ch], 1, buffers_.display[ch], start, level,
+                              settings_.triggerSlope, window);
+    return;
   }
+  // One shift per frame, found on the trigger source, for both channels:
+  // aligning each channel on its own crossings would slide channel 2 onto
+  // channel 1's trigger point and lose the time between them.
+  const int k = TriggerSourceChannel(settings_);
+  if (IsInputChannel(k)) {
+    const DisplayedTrigger t =
+        DisplayedTriggerFor(settings_.triggerLevel, settings_.triggerSlope, settings_.inverted[k] != 0);
+    combiner_.AlignFrames(buffers_.interpFrames[k], frames, start, t.level, t.slope, window);
+  } else {
+    combiner_.UseNewestOnly(frames);
+  }
+  for (int ch = kChannel1; ch <= kChannel2; ++ch)
+    combiner_.AverageAligned(buffers_.interpFrames[ch], frames, buffers_.display[ch]);
 }
 
 void CAcquisitionCycle::ComputeMath() {
@@ -236,7 +251,14 @@ void CAcquisitionCycle::FeedDisplay() {
 }
 
 void CAcquisitionCycle::CentreWindow() {
-  geometry_.centreStart = static_cast<int>((geometry_.interpFrameLength - geometry_.screenPoints) * 0.5);
+  // The middle of the screen on the middle of the window, where the module
+  // puts the trigger: the window is frameLength raw spacings long, so its
+  // middle is point frameLength × L / 2 of the interpolated frame, and the
+  // screen's is point (screenPoints − 1) / 2.
+  const double middle = 0.5 * geometry_.frameLength * geometry_.interpFactor -
+                        0.5 * (geometry_.screenPoints - 1);
+  const int latest = std::max(geometry_.interpFrameLength - geometry_.screenPoints, 0);
+  geometry_.centreStart = std::clamp(static_cast<int>(std::lround(middle)), 0, latest);
   geometry_.windowStart = geometry_.centreStart;
 }
 
@@ -257,8 +279,13 @@ void CAcquisitionCycle::ApplyTimebase() {
   }
   geometry_.interpFactor = factor;
   geometry_.interpFrameLength = factor * (frameLength - 1) + 1;
-  geometry_.screenPoints =
-      ToPoints(perWindow * geometry_.interpFrameLength, geometry_.interpFrameLength);
+  // The display spreads its points from edge to edge, so the ten divisions
+  // hold screenPoints − 1 spacings of windowSeconds / (frameLength × L): the
+  // interpolated frame's L (n − 1) + 1 points cover only (n − 1) / n of the
+  // window, and counting them as the whole window stretched a fast time base
+  // by up to 10 %.
+  const double spacings = perWindow * frameLength * factor * (1.0 + 1e-9);
+  geometry_.screenPoints = ToPoints(spacings + 1.0, geometry_.interpFrameLength);
   CentreWindow();
 
   display_.put_NumPoints(geometry_.screenPoints);

@@ -269,7 +269,7 @@ struct TimebaseCase {
   int packets, valid;
   float windowSeconds;
   int interpolation;
-  int screenPoints, factor, interpFrameLength;
+  int screenPoints, factor, interpFrameLength, centreStart;
 };
 
 class ApplyTimebaseTest : public AcquisitionCycleTest,
@@ -283,7 +283,7 @@ TEST_P(ApplyTimebaseTest, Geometry) {
   EXPECT_EQ(geometry_.interpFactor, c.factor);
   EXPECT_EQ(geometry_.interpFrameLength, c.interpFrameLength);
   EXPECT_EQ(geometry_.screenPoints, c.screenPoints);
-  EXPECT_EQ(geometry_.centreStart, (c.interpFrameLength - c.screenPoints) / 2);
+  EXPECT_EQ(geometry_.centreStart, c.centreStart);
   EXPECT_EQ(geometry_.windowStart, geometry_.centreStart);
   EXPECT_EQ(display_.get_NumPoints(), c.screenPoints);
   EXPECT_EQ(display_.get_NumPointsVisible(), c.screenPoints);
@@ -293,19 +293,23 @@ TEST_P(ApplyTimebaseTest, Geometry) {
   EXPECT_EQ(buffers_.rawFrames[kChannel1][0].size(), static_cast<size_t>(c.packets * c.valid));
 }
 
-// Index 13 is 250 µs/div (window 2.875 ms); index 3 is 100 нс/div.
+// Index 13 is 250 µs/div (window 2.875 ms); index 3 is 100 нс/div. The
+// screen's ten divisions hold screenPoints − 1 point spacings of window /
+// (frameLength × L), and its middle sits on the window's middle, point
+// frameLength × L / 2 (where the module puts the trigger).
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyTimebaseTest,
     ::testing::Values(
-        // 64 × 126 points over 11.5 divisions: 10 of them are 7012 points, no interpolation.
-        TimebaseCase{"Dense", 13, 64, 126, 2.875e-3f, InterpolationLinear, 7012, 1, 8064},
-        // 8 × 126 = 1008 points: 876 on screen, Linear needs ceil(2000/876) = 3.
-        TimebaseCase{"Linear", 13, 8, 126, 2.875e-3f, InterpolationLinear, 2627, 3, 3022},
-        // SinX rounds the factor up to a power of two.
-        TimebaseCase{"SinX", 13, 8, 126, 2.875e-3f, InterpolationSinX, 3503, 4, 4029},
-        TimebaseCase{"None", 13, 8, 126, 2.875e-3f, InterpolationNone, 876, 1, 1008},
+        // 64 × 126 points over 11.5 divisions: 10 of them are 7012.2 spacings, no interpolation.
+        TimebaseCase{"Dense", 13, 64, 126, 2.875e-3f, InterpolationLinear, 7013, 1, 8064, 4032 - 3506},
+        // 8 × 126 = 1008 points: 876 on screen, Linear needs ceil(2000/876) = 3;
+        // 3024 / 1.15 = 2629.6 spacings.
+        TimebaseCase{"Linear", 13, 8, 126, 2.875e-3f, InterpolationLinear, 2630, 3, 3022, 198},
+        // SinX rounds the factor up to a power of two: 4032 / 1.15 = 3506.1 spacings.
+        TimebaseCase{"SinX", 13, 8, 126, 2.875e-3f, InterpolationSinX, 3507, 4, 4029, 2016 - 1753},
+        TimebaseCase{"None", 13, 8, 126, 2.875e-3f, InterpolationNone, 877, 1, 1008, 504 - 438},
         // A window shorter than the screen (device could not stretch): all points.
-        TimebaseCase{"ShortWindow", 3, 1, 12, 5e-7f, InterpolationNone, 12, 1, 12}),
+        TimebaseCase{"ShortWindow", 3, 1, 12, 5e-7f, InterpolationNone, 12, 1, 12, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

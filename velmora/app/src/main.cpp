@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayCopyShortcut.h"
 #include "DisplayPlaceholder.h"
 #include "ScreenshotSetting.h"
 #include "analysis/CMeasureDlg.h"
@@ -70,6 +71,7 @@ struct DisplayHost {
       return nullptr;
     }
     widget = host;
+    velmora::InstallDisplayCopyShortcut(host);
     display = host->control();
     display->AddRef();
 #endif

@@ -47,7 +47,7 @@ class RecordingFixture : public ::testing::Test {
     plotra::_DPlotra* display = nullptr;
     EXPECT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
     PanelEnvironment env;
-    env.configDirectory = dir_ + "/";
+    env.configDirectory = configDir_.empty() ? dir_ + "/" : configDir_;
     env.resultDirectory = dir_ + "/tavrix/result";
     env.extensions = ext_.get();
     dlg_ = std::make_unique<CKxOscillographDlg>(*display, env);
@@ -64,6 +64,7 @@ class RecordingFixture : public ::testing::Test {
   }
 
   std::string dir_;
+  std::string configDir_; // the configuration folder when not dir_
   std::unique_ptr<ui::HeadlessUi> ui_;
   std::unique_ptr<CProgramExtensions> ext_;
   std::unique_ptr<CKxOscillographDlg> dlg_;

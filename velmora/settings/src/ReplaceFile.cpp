@@ -75,7 +75,8 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string*
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+    // Short enough for any file system's name limit whatever the target's length.
+    temp = folder + "." + name.substr(0, 160) + ".tmp-" + std::to_string(::getpid()) + "-" +
            std::to_string(counter.fetch_add(1));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST)
@@ -96,7 +97,14 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string*
     ok = false;
     error = errno;
   }
-  if (!ok) {
+  if (ok) {
+    // The rename itself reaches the disk with its folder.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  } else {
     ::unlink(temp.c_str());
     if (reason)
       *reason = Reason(error);

@@ -261,6 +261,9 @@ TEST(ReplaceFile, NamesTheReasonWhenTheTargetIsAFolderOrHasNoFolder) {
   EXPECT_EQ(reason, std::strerror(ENOENT));
   EXPECT_TRUE(ReplaceFile(dir + "/sub/deeper/f", "abc", &reason));
   EXPECT_EQ(RecordFixture::Listing(dir + "/sub/deeper"), "f\n");
+  // A name near the file system's limit still gets its temporary file.
+  const std::string longName(250, 'n');
+  EXPECT_TRUE(ReplaceFile(dir + "/" + longName, "abc", &reason)) << reason;
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

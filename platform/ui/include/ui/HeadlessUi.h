@@ -123,6 +123,14 @@ class HeadlessUi : public UiBackend {
   const std::vector<FileDialogQuestion>& FileDialogQuestions() const { return fileQuestions_; }
   SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
   // --- end of save-file dialogs ---
+  // --- modeless windows ---
+  // Creating one runs its OnInitDialog at once; the window counts as shown
+  // while the dialog is visible. The test plays the user on the dialog itself
+  // (its close box is OnClose).
+  bool CreateModeless(CDialog& dlg, CWnd* owner, const ModelessStyle& style) override;
+  const std::vector<CDialog*>& ModelessWindows() const { return modeless_; }
+  CWnd* ModelessOwner(const CDialog& dlg) const;
+  // --- end of modeless windows ---
 
   // UiBackend.
   bool StartTimer(CWnd& wnd, uintptr_t id, uint32_t periodMs) override;
@@ -173,6 +181,9 @@ class HeadlessUi : public UiBackend {
   std::deque<SaveFileScript> fileAnswers_;
   std::vector<SaveFileRequest> fileRequests_;
   std::vector<FileDialogQuestion> fileQuestions_;
+  // --- modeless windows ---
+  std::vector<CDialog*> modeless_;
+  std::vector<CWnd*> modelessOwners_;
 };
 
 } // namespace ui

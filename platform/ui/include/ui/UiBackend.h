@@ -15,6 +15,7 @@
 #include "ui/ColourChooser.h"
 #include "ui/DialogUnits.h"
 #include "ui/FileDialog.h"
+#include "ui/ModelessWindow.h"
 
 namespace ui {
 
@@ -82,6 +83,14 @@ class UiBackend {
   // cancelled where the back end has no such dialog.
   virtual SaveFileAnswer ShowSaveFileDialog(CWnd* /*owner*/, const SaveFileRequest& /*request*/) {
     return {};
+  }
+
+  // Makes the window of a modeless dialog owned by owner (may be null): calls
+  // its OnInitDialog, and from then on the window is shown whenever the dialog
+  // is visible (CWnd::ShowWindow) until the dialog is destroyed. False where
+  // the back end has no such window.
+  virtual bool CreateModeless(CDialog& /*dlg*/, CWnd* /*owner*/, const ModelessStyle& /*style*/) {
+    return false;
   }
 
   // A window is going away: drop its timers and its queued messages.

@@ -179,6 +179,7 @@ int QtUiBackend::ShowMessageBox(CWnd*, const std::string& text, const std::strin
 }
 
 void QtUiBackend::ForgetWindow(CWnd& wnd) {
+  ForgetModeless(wnd);
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (it->first.first == &wnd) {
       it->second->stop();

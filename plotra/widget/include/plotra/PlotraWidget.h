@@ -66,6 +66,7 @@ signals:
   void propertiesModified();
 
 protected:
+  bool event(QEvent* event) override;
   void paintGL() override;
   void resizeGL(int w, int h) override;
   void mouseMoveEvent(QMouseEvent* event) override;

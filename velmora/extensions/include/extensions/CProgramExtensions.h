@@ -8,10 +8,15 @@
 #include <memory>
 
 #include "analysis/CMeasureDlg.h"
+#include "analysis/CSpectrDlg.h"
 #include "panel/CRemoteControl.h"
 #include "panel/IPanelExtensions.h"
+#include "settings/CGlobalSaves.h"
+#include "settings/CheckSaves.h"
 #include "settings/CSignalRecorder.h"
 #include "settings/CWriteSignalSaves.h"
+// --- colour sheet ---
+#include "ui/ColourChooser.h"
 
 namespace velmora {
 
@@ -29,6 +34,13 @@ class CProgramExtensions : public IPanelExtensions {
   CMeasureDlg* OpenMeasureDlg() const;
 
   // --- spectrum window ---
+  void ShowSpectrum(CKxOscillographDlg& dlg, bool show) override;
+  void RederiveSpectrumScale(CKxOscillographDlg& dlg) override;
+  void ResizeSpectrumBuffers(CKxOscillographDlg& dlg) override;
+  void UpdateSpectrum(CKxOscillographDlg& dlg) override;
+  // The window object lives for the whole run; its window is made on the
+  // first show (the settings file hands it its kept settings before that).
+  CSpectrDlg& SpectrumWindow() { return spectrum_; }
 
   // --- recording ---
   // "ЗАПИСЬ": the save dialog, then the displayed signals into the file.
@@ -41,8 +53,20 @@ class CProgramExtensions : public IPanelExtensions {
   void SetRecordClock(CSignalRecorder::Clock clock) { recordClock_ = std::move(clock); }
 
   // --- colour sheet ---
+  // "ВИД": the colour sheet on a copy of the scheme; OK applies what changed.
+  void EditColours(CKxOscillographDlg& dlg) override;
+  // The colour chooser's custom colours, one set for the whole run.
+  const ui::CustomColours& CustomColours() const { return customColours_; }
 
   // --- settings file ---
+  // "Velmora.cfg" in the configuration folder: read once before the panel is
+  // set (the defaults when it is missing, damaged or rejected), written once
+  // at shutdown.
+  bool LoadSettings(CKxOscillographDlg& dlg) override;
+  void SaveSettings(CKxOscillographDlg& dlg) override;
+  static std::string SettingsPath(const CKxOscillographDlg& dlg);
+  // The corrections the last accepted file needed.
+  const SettingsCheck& LastSettingsCheck() const { return lastCheck_; }
 
   // --- remote control ---
   int ConnectDataUnitServer(CKxOscillographDlg& dlg) override;
@@ -62,6 +86,8 @@ class CProgramExtensions : public IPanelExtensions {
   CKxOscillographDlg* measureOwner_ = nullptr;
 
   // --- spectrum window ---
+  CSpectrDlg spectrum_;
+  bool spectrumPrepared_ = false;
 
   // --- recording ---
   CWriteSignalSaves recordStrings_;
@@ -69,8 +95,14 @@ class CProgramExtensions : public IPanelExtensions {
   CSignalRecorder::Clock recordClock_;
 
   // --- colour sheet ---
+  ui::CustomColours customColours_{};
 
   // --- settings file ---
+  void ApplySaves(CKxOscillographDlg& dlg, const CGlobalSaves& saves);
+  void ApplyDefaults(CKxOscillographDlg& dlg);
+  CGlobalSaves FillSaves(CKxOscillographDlg& dlg);
+  static SettingsLimits LimitsOf(CKxOscillographDlg& dlg);
+  SettingsCheck lastCheck_;
 
   // --- remote control ---
   std::unique_ptr<CRemoteControl> remote_;

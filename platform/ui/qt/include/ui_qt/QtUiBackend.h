@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
@@ -53,8 +54,19 @@ class QtUiBackend : public QObject, public UiBackend {
   DialogBaseUnits BaseUnits() const override { return base_; }
   // --- save-file dialog (QtSaveFileDialog.cpp) ---
   SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
+  // --- property sheets and colour chooser (QtPropertySheet.cpp, QtColourChooser.cpp) ---
+  // A tabbed dialog with OK and Cancel; the colour dialog with its custom colours.
+  void RunPropertySheet(CPropertySheet& sheet) override;
+  ColourChooserAnswer ShowColourChooser(CWnd* owner, const ColourChooserRequest& request) override;
+  // --- end of property sheets and colour chooser ---
 
   size_t ActiveTimers() const { return timers_.size(); }
+
+  // --- modeless windows (QtModelessWindow.cpp) ---
+  // The presenter makes the window; a tool window stays above its owner's.
+  bool CreateModeless(CDialog& dlg, CWnd* owner, const ModelessStyle& style) override;
+  // The window of a modeless dialog, null when it has none.
+  QWidget* ModelessWindow(const CDialog& dlg) const;
 
  protected:
   bool event(QEvent* e) override;
@@ -72,6 +84,8 @@ class QtUiBackend : public QObject, public UiBackend {
     QWidget* window;
   };
   void DeliverPosted();
+  QWidget* WindowOf(const CWnd* wnd) const;
+  void ForgetModeless(CWnd& wnd);
 
   UiBackend* previous_;
   QFont font_;
@@ -83,6 +97,9 @@ class QtUiBackend : public QObject, public UiBackend {
   std::deque<Posted> posted_;
   bool wakePending_ = false;
   std::vector<Modal> modal_;
+  // --- modeless windows ---
+  // Owned here unless an owner's window took them as children.
+  std::map<const CWnd*, QPointer<QWidget>> modeless_;
 };
 
 } // namespace ui
