@@ -50,6 +50,12 @@ hostpid=$!
 exec 3>"$work/in"
 within "[[ -S $VELMORA_DUNIT_SOCKET ]]" 50 || fail "the host does not listen"
 
+# The X keyboard library calls strndup on names that are not NUL-terminated,
+# which is legal but what strict string checks report; the sanitizer build
+# checks the program itself with that one check off.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+  export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+fi
 "$program" -u >"$work/program" 2>&1 &
 programpid=$!
 within "grep -q '^values 3 ' '$work/out'" 200 || fail "no measurement values from the program"
