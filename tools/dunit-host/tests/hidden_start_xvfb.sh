@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmora -u with dunit-host running, under a virtual X server: no window is
 # mapped until the host sends "show"; "hide" unmaps it again; when the host
-# quits the program keeps running and shows its window as a normal front panel.
+# is killed mid-stream the program keeps running and shows its window as a
+# normal front panel.
 #   hidden_start_xvfb.sh DUNIT_HOST VELMORA
 set -euo pipefail
 if [[ -z ${HIDDEN_START_UNDER_XVFB:-} ]]; then
@@ -70,10 +71,13 @@ within "! mapped" 100 || fail "the window stays mapped after hide"
 echo show >&3
 within mapped 100 || fail "no window after the second show"
 
-echo quit >&3
-within "! kill -0 $hostpid 2>/dev/null" 50 || fail "the host does not end on quit"
+echo hide >&3
+within "! mapped" 100 || fail "the window stays mapped after the second hide"
+# The host dies while the program streams to it.
+kill -KILL "$hostpid"
+wait "$hostpid" 2>/dev/null || true
 hostpid=
+within mapped 100 || fail "the window does not come back when the host is gone"
 sleep 1
 kill -0 "$programpid" 2>/dev/null || fail "the program ended with its host"
-mapped || fail "the program's window went away with the host"
-echo "hidden start: no window until show, then shown and hidden on request; the program outlived its host"
+echo "hidden start: no window until show, then shown and hidden on request; the program outlived its killed host"
