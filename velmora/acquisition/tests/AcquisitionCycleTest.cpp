@@ -163,6 +163,32 @@ TEST_F(AcquisitionCycleTest, PointerFailureSkipsBlocksButStillFeedsAndMeasures) 
   EXPECT_FLOAT_EQ(buffers_.exportValues[4], 9.0f);
 }
 
+// A second of failed position reads in a row is lost data, reported once;
+// a read that works in between starts the count again.
+TEST_F(AcquisitionCycleTest, ASecondOfFailedPositionReadsIsReportedAsLostData) {
+  struct LostHooks : ITickHooks {
+    int lost = 0;
+    void ReadPositionLost() override { ++lost; }
+  } hooks;
+  CAcquisitionCycle cycle(settings_, geometry_, buffers_, flags_, device_, seconds_, display_, hooks);
+  int status = 1;
+  cycle.SetPointerReader([&](int, int, int32_t* p) {
+    *p = 0;
+    return status;
+  });
+  Geometry(1, 126, 1);
+  for (int i = 0; i < 9; ++i) cycle.TickAcquire();
+  status = 0;
+  cycle.TickAcquire();
+  status = 1;
+  for (int i = 0; i < 9; ++i) cycle.TickAcquire();
+  EXPECT_EQ(hooks.lost, 0);
+  cycle.TickAcquire();
+  EXPECT_EQ(hooks.lost, 1);
+  for (int i = 0; i < 9; ++i) cycle.TickAcquire();
+  EXPECT_EQ(hooks.lost, 1);
+}
+
 TEST_F(AcquisitionCycleTest, StoppedFeedsOnceAfterStartUpThenFillsTheAfterglow) {
   Geometry(1, 126, 1);
   settings_.running = 0;

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <plotra/DPlotra.h>
 
@@ -76,6 +77,14 @@ class CMeasureReader final : public IMeasureCaptions {
 
  private:
   MeasureReading WriteField(int i);
+  // What a measurement of a channel reads: the display buffer over the
+  // visible window, or in roll mode the visible stretch of the ring unwrapped.
+  struct Window {
+    ConstSamples buffer;
+    int start = 0;
+    int count = 0;
+  };
+  Window WindowOf(int channel);
   std::optional<double> Measure(int channel, int type);
   std::string Format(int channel, int type, double value) const;
   double VoltsPerDiv(int channel) const;
@@ -94,6 +103,7 @@ class CMeasureReader final : public IMeasureCaptions {
   CScaleTable degrees_;
   CCursorReader cursors_;
   CMeasureStatistics statistics_;
+  std::array<std::vector<double>, kChannelCount> rollStretch_;
 };
 
 }  // namespace velmora
