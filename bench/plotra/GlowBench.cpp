@@ -10,6 +10,7 @@
 #include "CGlowImage.h"
 #include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
+#include "ReferenceRgba8.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +69,7 @@ BENCHMARK(BM_DigitalStraightforward)->Unit(benchmark::kMicrosecond);
 void BM_DigitalIncremental(benchmark::State& state) {
   plotra::CGlowImage glow;
   glow.SetPenColour(kPen);
-  glow.SetDigital(true);
+  glow.SetStyle(2);
   glow.Palette().Build();
   glow.SetDisplaySize(kPlotWidth, kPlotHeight);
   size_t i = 0;
@@ -129,7 +130,7 @@ int CompareDigital() {
   auto makeGlow = [] {
     auto glow = std::make_unique<plotra::CGlowImage>();
     glow->SetPenColour(kPen);
-    glow->SetDigital(true);
+    glow->SetStyle(2);
     glow->Palette().Build();
     glow->SetDisplaySize(kPlotWidth, kPlotHeight);
     return glow;
@@ -149,7 +150,7 @@ int CompareDigital() {
   for (int r = 0; r < kRounds && same; ++r) {
     ref->Update(Frames()[r % kFrames].data(), kPoints);
     glow->UpdateDigital(Frames()[r % kFrames].data(), kPoints);
-    same = glow->PackedColours() == ref->packedColours && glow->DisplayImage() == ref->displayImage &&
+    same = glow->PackedColours() == ref->packedColours && glow->DisplayImage() == plotra::reference::ToRgba8(ref->displayImage) &&
            glow->FrameImage() == ref->frameImage;
   }
   const double msRef = std::chrono::duration<double, std::milli>(t1 - t0).count() / kRounds;

@@ -2,6 +2,7 @@
 #include "CGlowImage.h"
 #include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
+#include "ReferenceRgba8.h"
 #include "ReferenceRaster.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,13 @@ std::set<int> Lit(const std::vector<GlColor>& image) {
   std::set<int> lit;
   for (size_t p = 0; p < image.size(); ++p)
     if (!image[p].IsTransparentBlack()) lit.insert(static_cast<int>(p));
+  return lit;
+}
+// Pixels of an 8-bit display image that show something.
+std::set<int> Lit(const std::vector<uint32_t>& image) {
+  std::set<int> lit;
+  for (size_t p = 0; p < image.size(); ++p)
+    if (image[p] != 0) lit.insert(static_cast<int>(p));
   return lit;
 }
 
@@ -140,7 +148,7 @@ TEST_F(TraceOnPlot, AnalogCanvasAccumulatesUntilReset) {
   // The display shows the pen colour where the canvas is lit.
   EXPECT_EQ(g.DisplayWidth(), 480);
   size_t shown = 0;
-  for (const GlColor& c : g.DisplayImage()) shown += c.a != 0.f ? 1 : 0;
+  for (uint32_t c : g.DisplayImage()) shown += (c >> 24) != 0 ? 1 : 0;
   EXPECT_GT(shown, 0u);
   trace.StoreFrame(Constant(10000, 0.25).data());
   EXPECT_EQ(Lit(g.Canvas()).size(), 800u);
@@ -197,9 +205,9 @@ TEST_F(TraceOnPlot, DigitalCountersAndPaletteAfterFifteenFrames) {
   EXPECT_EQ(g.PackedColours()[150 * kW + 123], 114u << 16);
   EXPECT_EQ(g.PackedColours()[151 * kW + 123], 0u);
   // The display is enlarged by nearest neighbour: the row shows blue 114.
-  const GlColor expected{0.f, 0.f, 114.f / 255.f, 1.f};
+  const uint32_t expected = (114u << 16) | (255u << 24);
   size_t blue = 0;
-  for (const GlColor& c : g.DisplayImage()) blue += c == expected ? 1 : 0;
+  for (uint32_t c : g.DisplayImage()) blue += c == expected ? 1 : 0;
   EXPECT_GE(blue, 480u);
   // Resetting clears every counter; the colours go at the next frame.
   trace.ResetGlow();
@@ -275,7 +283,7 @@ TEST(DigitalGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
     ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
     ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
   for (int p = 0; p < CGlowImage::kCanvasPixels; p += 97)
     ASSERT_EQ(trace.Glow().Statistics().Total(p), trace.Glow().Statistics().SumOfSlots(p));
@@ -323,7 +331,7 @@ TEST(AnalogGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(g.Canvas(), ref.canvas) << frame;
     ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
     ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
 }
 
@@ -360,7 +368,7 @@ TEST(DigitalGlow, MatchesThePlainPassWhenOldSlotsAreCleared) {
       EXPECT_GT(LitRows(g.PackedColours(), 0, 40), 0);
     }
     ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
   // Rows hit only in the first slots are empty again.
   EXPECT_EQ(LitRows(trace.Glow().PackedColours(), 0, 40), 0);
