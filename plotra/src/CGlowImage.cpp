@@ -87,6 +87,7 @@ void CGlowImage::AllocateRaster(int style, size_t displayPixels, bool canvases) 
     dirtyPixels_.clear();
     changedPixels_.clear();
     coloursShownFor_ = -1;
+    recolourAll_ = true;
     allocated_ = true;
   }
   resampled_.swap(resampled);
@@ -176,12 +177,10 @@ void CGlowImage::Reset() {
   if (style_ == 2) {
     statistics_.Clear();
     // Pixels keep their colour until the next colouring finds them at 0.
-    std::vector<int> tracked;
-    for (size_t t = 1; t < buckets_.size(); ++t) tracked.insert(tracked.end(), buckets_[t].begin(), buckets_[t].end());
-    for (int p : tracked) {
-      Place(p, 0);
-      dirtyPixels_.push_back(p);
-    }
+    for (auto& bucket : buckets_) bucket.clear();
+    std::fill(bucketPos_.begin(), bucketPos_.end(), -1);
+    dirtyPixels_.clear();
+    recolourAll_ = true;
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     std::fill(displayImage_.begin(), displayImage_.end(), 0u);
@@ -291,37 +290,37 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   // A transparent pen lights nothing, so nothing is counted.
   framePixelCount_ = pen.IsTransparentBlack() ? 0 : count;
 
-  // Count the lit pixels into the current slot.
+  if (!coloursBuilt_) BuildHitColours();
+  // The colour depends only on the total and the frames in the current slot
+  // once this frame is counted. A pixel needs new colour when its total
+  // changed or when its total now maps to another colour; all others keep
+  // theirs, as a full pass would.
+  const int frames = statistics_.FramesInSlot() + 1 < CHitStatistics::kFramesPerSlot ? statistics_.FramesInSlot() + 1 : 0;
+  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
+  // Count the lit pixels into the current slot and colour them in the same
+  // pass; a pixel whose total falls when a slot is cleared below is
+  // coloured again.
   for (size_t i = 0; i < framePixelCount_; ++i) {
     const int p = framePixels_[i];
     statistics_.CountHit(p);
     Place(p, statistics_.Total(p));
+    Recolour(p);
   }
   statistics_.FinishFrame([this](int p) {
     Place(p, statistics_.Total(p));
     dirtyPixels_.push_back(p);
   });
 
-  // The colour depends only on the total and the frames in the current slot.
-  // A pixel needs new colour when its total changed or when its total now
-  // maps to another colour; all others keep theirs, as a full pass would.
-  const int frames = statistics_.FramesInSlot();
-  if (!coloursBuilt_) BuildHitColours();
-  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
-  if (coloursShownFor_ < 0) {
-    for (const auto& bucket : buckets_)
-      for (int p : bucket) Recolour(p);
+  if (recolourAll_) {
+    for (int p = 0; p < kCanvasPixels; ++p) Recolour(p);
+    recolourAll_ = false;
   } else if (coloursShownFor_ != frames) {
     for (uint16_t t : ChangedTotals(coloursShownFor_, frames))
       for (int p : buckets_[t]) Recolour(p);
   }
   coloursShownFor_ = frames;
-  for (size_t i = 0; i < framePixelCount_; ++i) Recolour(framePixels_[i]);  // totals changed by this frame
   for (int p : dirtyPixels_) Recolour(p);
   dirtyPixels_.clear();
-  // Total 0 means colour 0: such pixels need no tracking any more.
-  for (int p : buckets_[0]) bucketPos_[static_cast<size_t>(p)] = -1;
-  buckets_[0].clear();
 
   if (displayStale_) RebuildDigitalDisplay();
   else UpdateChangedDisplayPixels();
@@ -330,14 +329,19 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
 
 void CGlowImage::Place(int pixel, uint16_t total) {
   const size_t p = static_cast<size_t>(pixel);
+  // Only totals whose colour depends on the frames counted in the current
+  // slot are tracked; most pixels sit elsewhere and cost one look-up.
+  const bool track = sensitiveTotal_[total] != 0;
   if (bucketPos_[p] >= 0) {
-    if (bucketOf_[p] == total) return;
+    if (track && bucketOf_[p] == total) return;
     std::vector<int>& from = buckets_[bucketOf_[p]];
     const int last = from.back();
     from[static_cast<size_t>(bucketPos_[p])] = last;
     bucketPos_[static_cast<size_t>(last)] = bucketPos_[p];
     from.pop_back();
+    bucketPos_[p] = -1;
   }
+  if (!track) return;
   std::vector<int>& to = buckets_[total];
   bucketPos_[p] = static_cast<int>(to.size());
   bucketOf_[p] = total;
@@ -351,6 +355,10 @@ void CGlowImage::BuildHitColours() {
     table.resize(CHitStatistics::kMaxTotal + 1);
     for (uint32_t t = 0; t < table.size(); ++t) table[t] = ColourForHits(t, f, palette_);
   }
+  sensitiveTotal_.assign(CHitStatistics::kMaxTotal + 1, 0);
+  for (uint32_t t = 1; t < sensitiveTotal_.size(); ++t)
+    for (int f = 1; f < CHitStatistics::kFramesPerSlot; ++f)
+      if (coloursByFrames_[static_cast<size_t>(f)][t] != coloursByFrames_[0][t]) sensitiveTotal_[t] = 1;
   for (int from = 0; from < CHitStatistics::kFramesPerSlot; ++from) {
     for (int to = 0; to < CHitStatistics::kFramesPerSlot; ++to) {
       auto& changed = changedTotals_[static_cast<size_t>(from * CHitStatistics::kFramesPerSlot + to)];

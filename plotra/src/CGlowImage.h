@@ -159,9 +159,10 @@ private:
   GlColor framePen_;                 // the pen the latest frame was drawn with
   std::vector<uint32_t> pixelStamps_;
   uint32_t frameStamp_ = 0;
-  // Pixels with a count or a colour, grouped by their hit total, so that a
-  // frame recolours only the pixels whose total changed and those whose
-  // total maps to another colour than on the previous frame.
+  // Pixels grouped by their hit total, for the totals whose colour changes
+  // with the frames counted in the current slot, so that a frame recolours
+  // only the pixels whose total changed and those whose total maps to
+  // another colour than on the previous frame.
   std::vector<std::vector<int>> buckets_;
   std::vector<int> bucketPos_;       // index in its bucket, -1 when not tracked
   std::vector<uint16_t> bucketOf_;   // the bucket it sits in
@@ -172,7 +173,9 @@ private:
   std::array<std::vector<uint32_t>, CHitStatistics::kFramesPerSlot> coloursByFrames_;
   std::array<std::vector<uint16_t>, CHitStatistics::kFramesPerSlot * CHitStatistics::kFramesPerSlot>
       changedTotals_;
+  std::vector<uint8_t> sensitiveTotal_;  // 1 where the colour of a total depends on those frames
   bool coloursBuilt_ = false;
+  bool recolourAll_ = true;  // every pixel is coloured anew at the next frame
   const std::vector<uint32_t>* hitColours_ = nullptr;
   int coloursShownFor_ = -1;  // frames count the tracked pixels are coloured for, -1 none
   std::vector<int> changedPixels_;   // packed colour changed since the display was updated
@@ -230,21 +233,60 @@ void CGlowImage::Rasterise(const double* xy, int pointCount, double zeroLevel, S
   bool started = !gap(0);
   int64_t ax = ToCanvas(kCanvasWidth * xy[0]);
   int64_t ay = ToCanvas(kCanvasHeight * (xy[1] + zeroLevel));
+  // A dense frame has many points per canvas column. The segments between
+  // points of one column (1..399: column 0 draws no vertical segment) each
+  // light a run of rows that holds their end point and reaches their start
+  // point's row (or the row next to it), so together they light one run
+  // from the lowest to the highest row any of them lights. Such a chain is
+  // gathered without a branch per point and its run lit once; this avoids
+  // the mispredicted branches of short random segments. Every other
+  // segment is drawn one by one.
+  int64_t chainColumn = -1, chainLow = 0, chainHigh = -1;
+  auto flush = [&]() {
+    if (chainColumn < 0) return;
+    const int64_t lo = chainLow > 0 ? chainLow : 0;
+    const int64_t hi = chainHigh < kCanvasHeight - 1 ? chainHigh : kCanvasHeight - 1;
+    for (int64_t y = lo; y <= hi; ++y) set(static_cast<int>(y * kCanvasWidth + chainColumn));
+    chainColumn = -1;
+  };
   for (int k = 1; k < pointCount; ++k) {
     if (gap(k)) {
+      flush();
       started = false;
       continue;
     }
     const int64_t bx = ToCanvas(kCanvasWidth * xy[2 * k]);
     const int64_t by = ToCanvas(kCanvasHeight * (xy[2 * k + 1] + zeroLevel));
-    if (started) {
-      if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
-      Segment(ax, ay, bx, by, set);
+    if (started && bx == ax && bx > 0 && bx < kCanvasWidth) {
+      // The rows this segment lights: up [ay, by], down [by, ay - 1], and
+      // the end point alone when it moves less than 2 rows.
+      // Masks instead of branches: the direction of a noisy step is random.
+      const int64_t dy = by - ay;
+      const int64_t steep = -static_cast<int64_t>(static_cast<uint64_t>(dy + 1) > 2);  // |dy| >= 2
+      const int64_t down = dy >> 63;                                                   // dy < 0
+      const int64_t low = by + ((ay - by) & steep & ~down);
+      const int64_t high = by + ((ay - 1 - by) & steep & down);
+      if (chainColumn != bx) {
+        flush();
+        chainColumn = bx;
+        chainLow = low;
+        chainHigh = high;
+      } else {
+        chainLow = low < chainLow ? low : chainLow;
+        chainHigh = high > chainHigh ? high : chainHigh;
+      }
+    } else {
+      flush();
+      if (started) {
+        if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
+        Segment(ax, ay, bx, by, set);
+      }
     }
     started = true;
     ax = bx;
     ay = by;
   }
+  flush();
 }
 
 }  // namespace plotra

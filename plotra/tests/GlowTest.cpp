@@ -125,6 +125,32 @@ TEST(Rasterise, LightsThePixelsOfThePlainRules) {
   }
 }
 
+// Dense frames (many points per canvas column, noisy, wandering out of the
+// canvas and through column 0, with gaps) against the plain rules: the
+// rasteriser gathers a column's segments into one run.
+TEST(Rasterise, DenseFramesLightThePixelsOfThePlainRules) {
+  std::mt19937 rng(424242);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::uniform_real_distribution<double> wild(0.0, 1.0);
+  for (int frame = 0; frame < 60; ++frame) {
+    const int n = 3000 + frame * 150;
+    const double sigma = 0.002 * (frame % 6);  // 0 .. 3 rows
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      double v = 0.5 + 0.7 * std::sin(k * 6.0 / n + frame) + sigma * noise(rng);
+      const double r = wild(rng);
+      if (frame % 2 == 1 && r < 0.002) v = std::nan("");
+      else if (frame % 2 == 1 && r < 0.003) v = 1e300;
+      xy[2 * static_cast<size_t>(k)] = (frame % 3 == 0 ? -0.01 : 0.0) + static_cast<double>(k) / (n - 1);
+      xy[2 * static_cast<size_t>(k) + 1] = v;
+    }
+    const double zero = frame % 4 == 0 ? 0.0 : 0.1 * noise(rng);
+    const std::vector<int> plain = reference::RasterPixels(xy.data(), n, zero);
+    const std::set<int> expected(plain.begin(), plain.end());
+    ASSERT_EQ(RasterOf(xy, zero), expected) << "frame " << frame;
+  }
+}
+
 class TraceOnPlot : public ::testing::Test {
 protected:
   void SetUpTrace(int style, int width = 480, int height = 280) {
