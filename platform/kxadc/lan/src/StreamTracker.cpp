@@ -35,11 +35,15 @@ void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std:
   const std::uint64_t counted = counter - lastCounter_;
   const bool changed = change != lastChange_;
   const std::uint64_t expected = counted / 2 * wordsPerPacket_;  // words E stands for
-  if (!changed && counted % 2 == 0 && expected == written) {
+  const bool counts = !changed && counted % 2 == 0;
+  // Lapped: E stands for whole turns of the ring more than W moved (or for so
+  // much that the driver may already be writing over the oldest of it).
+  const bool lapped = counts && expected % ringWords_ == written &&
+                      (expected > written || std::uint64_t{written} + kWriteMargin > ringWords_);
+  if (counts && expected == written && !lapped) {
     Deliver(lastWrite_, written, ring, sink);
-  } else if (!changed && counted % 2 == 0 && expected > written &&
-             expected + kWriteMargin >= ringWords_) {
-    // Lapped: only the newest part of the ring still holds what was written.
+  } else if (lapped) {
+    // Only the newest part of the ring still holds what was written.
     EndZeroRun(sink);
     const std::uint32_t keepPackets = (ringWords_ - kWriteMargin) / wordsPerPacket_;
     const std::uint64_t keep = std::min<std::uint64_t>(expected, std::uint64_t{keepPackets} * wordsPerPacket_);
