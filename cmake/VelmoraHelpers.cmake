@@ -45,6 +45,19 @@ function(velmora_add_gtest)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABEL}")
+  # For the whole-program pass (velmora_write_test_programs).
+  set_property(GLOBAL APPEND PROPERTY VELMORA_TEST_PROGRAMS
+    "$<TARGET_FILE:${T_NAME}>\t${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+# Writes <build>/test-programs.txt: every test program and the folder it runs
+# in (as CTest runs it), tab-separated, one a line. scripts/test.sh runs each
+# program whole in shuffled order from it, so tests that lean on each other's
+# leftovers are caught; CTest alone runs one test per process.
+function(velmora_write_test_programs)
+  get_property(programs GLOBAL PROPERTY VELMORA_TEST_PROGRAMS)
+  list(JOIN programs "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${lines}\n")
 endfunction()
 
 # velmora_add_benchmark(NAME name SOURCES ... LIBS ...)

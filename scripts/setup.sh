@@ -19,6 +19,12 @@ packages=(
   libpng-dev
   # a real window without a display, and screenshots of it
   xvfb xauth x11-apps imagemagick
+  # the soak runs and their checker
+  python3
+  # another X client that reads the clipboard, for the display copy's test
+  xclip
+  # finds the program's mapped windows, for the hidden start's test of velmora -u
+  xdotool
 )
 
 missing=()

@@ -1,16 +1,20 @@
 // ReadMeasureField on the largest screen window the simulated module
 // produces: the five default fields together (what every 100 ms tick costs),
 // the tick's call with its text written into the display, and each of the
-// sixteen types on its own.
+// sixteen types on its own. Then what the cursor modes and the statistics
+// add to a tick: five time-cursor readouts, five level readouts and five
+// statistics updates, apart and together, repeated with min, median and max.
 //
 // The window is found by asking the module for its geometry at every time
 // base and applying the time base as the cycle does; the counter
 // screen_points reports it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "acquisition/CAcquisitionCycle.h"
 #include "acquisition/DeviceParamBlock.h"
@@ -161,6 +165,88 @@ void BM_OneType(benchmark::State& state) {
 BENCHMARK(BM_OneType)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// Min and max beside the mean and median of the repetitions.
+double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double MaxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+#define VELMORA_REPEATED(bm)                                                      \
+  BENCHMARK(bm)                                                                   \
+      ->Unit(benchmark::kMicrosecond)                                             \
+      ->UseRealTime()                                                             \
+      ->Repetitions(10)                                                           \
+      ->ReportAggregatesOnly(true)                                                \
+      ->ComputeStatistics("min", MinOf)                                           \
+      ->ComputeStatistics("max", MaxOf)
+
+// Five fields read in a cursor mode with the default cursor readouts
+// (field k shows readout min(k, 7) or min(k, 3)); the markers at 0.25 and 0.75.
+void CursorFields(Rig& rig, int32_t mode) {
+  rig.mode_ = mode;
+  for (int i = 0; i < kMeasureFieldCount; ++i) {
+    MeasureReading r = rig.reader_.ReadMeasureField(i);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+// Five readings added to the statistics, as the tick does in automatic mode.
+void StatisticsUpdate(Rig& rig, double value) {
+  CMeasureStatistics& st = rig.reader_.Statistics();
+  for (int i = 0; i < kMeasureFieldCount; ++i) {
+    const CHMeasureField& f = rig.fields_[i];
+    st.Add(i, {f.autoSource, f.autoType, rig.settings_.secondsPerDivIndex}, value + i);
+  }
+  benchmark::DoNotOptimize(st);
+}
+
+void SharePerTick(benchmark::State& state, std::chrono::steady_clock::time_point begin) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+  state.counters["share_of_tick_pct"] =
+      elapsed.count() / static_cast<double>(state.iterations()) / 0.1 * 100.0;
+}
+
+void BM_TimeCursorReadouts(benchmark::State& state) {
+  Rig& rig = TheRig();
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) CursorFields(rig, MeasureVertCursors);
+  SharePerTick(state, begin);
+  rig.mode_ = MeasureAuto;
+}
+VELMORA_REPEATED(BM_TimeCursorReadouts);
+
+void BM_LevelReadouts(benchmark::State& state) {
+  Rig& rig = TheRig();
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) CursorFields(rig, MeasureHorzCursors);
+  SharePerTick(state, begin);
+  rig.mode_ = MeasureAuto;
+}
+VELMORA_REPEATED(BM_LevelReadouts);
+
+void BM_StatisticsUpdate(benchmark::State& state) {
+  Rig& rig = TheRig();
+  double v = 0.0;
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) StatisticsUpdate(rig, v += 1e-3);
+  SharePerTick(state, begin);
+}
+VELMORA_REPEATED(BM_StatisticsUpdate);
+
+// Everything the cursors and the statistics add, together: more than any one
+// tick does (a tick reads one mode), so the figure bounds their cost.
+void BM_CursorReadoutsAndStatistics(benchmark::State& state) {
+  Rig& rig = TheRig();
+  double v = 0.0;
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    CursorFields(rig, MeasureVertCursors);
+    CursorFields(rig, MeasureHorzCursors);
+    StatisticsUpdate(rig, v += 1e-3);
+  }
+  SharePerTick(state, begin);
+  rig.mode_ = MeasureAuto;
+}
+VELMORA_REPEATED(BM_CursorReadoutsAndStatistics);
 
 }  // namespace
 }  // namespace velmora

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,11 +51,45 @@ std::string ObjectNames::DacRing(unsigned device) const {
   return shmPrefix + "lanx_buffer_dac." + family_ + "." + std::to_string(device);
 }
 
+namespace {
+
+// Every call fails while the directory is refused; the user hears why once
+// per process, since there is no other channel for it.
+void TellRefusedOnce(const std::string& path, const std::string& why) {
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    std::fprintf(stderr, "lanx5716: %s %s; modules cannot be shared until it is removed\n",
+                 path.c_str(), why.c_str());
+}
+
+}  // namespace
+
 bool EnsurePrivateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    TellRefusedOnce(path, std::string("cannot be created: ") + std::strerror(errno));
+    return false;
+  }
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+  if (lstat(path.c_str(), &st) != 0) {
+    TellRefusedOnce(path, std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    TellRefusedOnce(path, "is not a directory");
+    return false;
+  }
+  if (st.st_uid != getuid()) {
+    TellRefusedOnce(path, "belongs to user " + std::to_string(st.st_uid) + ", not to this user (" +
+                              std::to_string(getuid()) + ")");
+    return false;
+  }
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    TellRefusedOnce(path, std::string("is open to other users (mode ") + mode + ")");
+    return false;
+  }
+  return true;
 }
 
 bool DescriptorIsPrivate(int fd) {

@@ -22,7 +22,7 @@ void CChannelTrace::StoreFrame(const double* y) {
   Advance();
   if (!y || pointCount_ <= 2) return;
   double* frame = frames_[static_cast<size_t>(writeIndex_)].data();
-  for (int32_t k = 0; k < pointCount_; ++k) frame[2 * k + 1] = y[k];
+  for (int32_t k = 0; k < pointCount_; ++k) frame[2 * k + 1] = StoredSample(y[k]);
   AfterStore();
 }
 
@@ -34,7 +34,7 @@ void CChannelTrace::StoreFrameCyclic(const double* buffer, int32_t length, int32
   int32_t index = start < 0 ? 0 : start;
   for (int32_t k = 0; k < pointCount_; ++k) {
     if (index >= length) index = 0;
-    frame[2 * k + 1] = buffer[index];
+    frame[2 * k + 1] = StoredSample(buffer[index]);
     ++index;
   }
 }
@@ -109,7 +109,8 @@ bool CChannelTrace::SetHistoryCount(int32_t n) {
 
 void CChannelTrace::SetGlowStyle(int32_t style) {
   glowStyle_ = style;
-  glow_.SetDigital(style == 2);
+  // Out of memory the raster stays off until the next size or style change.
+  glow_.SetStyle(style);
   ResetGlow();
 }
 

@@ -9,6 +9,8 @@
 #include "GlColor.h"
 
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace plotra {
@@ -35,6 +37,19 @@ public:
   static constexpr int32_t kStyleVects = 1;
 
   CChannelTrace();
+
+  // Samples beyond this many plot units lie far outside any window: they are
+  // held there, so every path clips them alike.
+  static constexpr double kSampleLimit = 1e4;
+  // What a stored sample becomes: NaN and ±inf a gap (NaN), a huge value
+  // ±kSampleLimit, anything else itself.
+  static double StoredSample(double v) {
+    if (v >= -kSampleLimit && v <= kSampleLimit) return v;
+    if (v > kSampleLimit && v <= 1.7976931348623157e308) return kSampleLimit;
+    if (v < -kSampleLimit && v >= -1.7976931348623157e308) return -kSampleLimit;
+    return kGap;
+  }
+  static constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
   // Store one frame of pointCount y values (null: the ring advances only).
   void StoreFrame(const double* y);
@@ -128,6 +143,17 @@ private:
   uint64_t SlotSerial(size_t slot) const { return slot < slotSerials_.size() ? slotSerials_[slot] : 0; }
   const std::vector<uint32_t>& CachedEnvelope(size_t slot, const FrameToDraw& f, int32_t columns, double scale,
                                               double offset, double yScale, double yOffset) const;
+  // The runs of samples between gaps in a frame's visible window, as
+  // (first, count); empty when the window has no gap. Kept per slot like
+  // the envelopes.
+  struct GapCacheEntry {
+    uint64_t layout = ~uint64_t{0};
+    uint64_t serial = 0;
+    int32_t first = 0, count = 0;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+  };
+  const std::vector<std::pair<int32_t, int32_t>>& CachedRuns(size_t slot, const FrameToDraw& f) const;
+  mutable std::vector<GapCacheEntry> gapCache_;
 
   uint64_t storeSerial_ = 0;
   uint64_t layoutSerial_ = 0;

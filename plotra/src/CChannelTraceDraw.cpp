@@ -113,6 +113,34 @@ const std::vector<uint32_t>& CChannelTrace::CachedEnvelope(size_t slot, const Fr
   return e.indices;
 }
 
+const std::vector<std::pair<int32_t, int32_t>>& CChannelTrace::CachedRuns(size_t slot, const FrameToDraw& f) const {
+  if (gapCache_.size() < frames_.size()) gapCache_.resize(frames_.size());
+  GapCacheEntry& e = gapCache_[slot];
+  const uint64_t serial = SlotSerial(slot);
+  if (e.layout == layoutSerial_ && e.serial == serial && e.first == f.first && e.count == f.count) return e.runs;
+  e.layout = layoutSerial_;
+  e.serial = serial;
+  e.first = f.first;
+  e.count = f.count;
+  e.runs.clear();
+  const int32_t end = f.first + f.count;
+  bool gap = false;
+  int32_t runStart = -1;
+  for (int32_t k = f.first; k < end; ++k) {
+    if (std::isnan(f.points[2 * k + 1])) {
+      gap = true;
+      if (runStart >= 0) e.runs.emplace_back(runStart, k - runStart);
+      runStart = -1;
+    } else if (runStart < 0) {
+      runStart = k;
+    }
+  }
+  if (!gap) return e.runs;  // drawn whole
+  if (runStart >= 0) e.runs.emplace_back(runStart, end - runStart);
+  if (e.runs.empty()) e.runs.emplace_back(f.first, 0);  // all gap: nothing to draw
+  return e.runs;
+}
+
 void CChannelTrace::DrawTrace(bool envelope) const {
   const GLsizei width = std::max(plotRect_.x1 - plotRect_.x0, 0);
   const GLsizei height = std::max(plotRect_.y1 - plotRect_.y0, 0);
@@ -152,9 +180,16 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     if (f.count <= 0 || f.first >= pointCount_) continue;
     glColor4f(colour_.r, colour_.g, colour_.b, f.alpha);
     glVertexPointer(2, GL_DOUBLE, 0, f.points);
+    // The same slot order as FramesToDraw: oldest first.
+    const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
+    // A frame with gaps is drawn run by run: GL is given no NaN vertex.
+    const std::vector<std::pair<int32_t, int32_t>>& runs = CachedRuns(slot, f);
+    if (!runs.empty()) {
+      for (const auto& run : runs)
+        if (run.second > 0) glDrawArrays(mode, run.first, run.second);
+      continue;
+    }
     if (envelope && mode == GL_LINE_STRIP) {
-      // The same slot order as FramesToDraw: oldest first.
-      const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
       const std::vector<uint32_t>& pairs = CachedEnvelope(slot, f, width, scale, offset, yScale, yOffset);
       if (!pairs.empty()) {
         glDrawElements(GL_LINES, static_cast<GLsizei>(pairs.size()), GL_UNSIGNED_INT, pairs.data());
@@ -167,14 +202,21 @@ void CChannelTrace::DrawTrace(bool envelope) const {
   glPopMatrix();
 
   if (glowStyle_ == 1 || glowStyle_ == 2) {
-    const std::vector<GlColor>& image = glow_.DisplayImage();
+    const std::vector<uint32_t>& image = glow_.DisplayImage();
     const int dw = glow_.DisplayWidth(), dh = glow_.DisplayHeight();
     if (dw > 0 && dh > 0 && image.size() >= static_cast<size_t>(dw) * static_cast<size_t>(dh)) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glEnable(GL_POINT_SMOOTH);
       glRasterPos2d(0.0, 0.0);
-      glDrawPixels(dw, dh, GL_RGBA, GL_FLOAT, image.data());
+      // 8-bit RGBA rows, packed: a host may have left other unpacking behind.
+      glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glDrawPixels(dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+      glPopClientAttrib();
       glDisable(GL_POINT_SMOOTH);
       glDisable(GL_BLEND);
     }

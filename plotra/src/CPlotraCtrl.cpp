@@ -1,9 +1,12 @@
 #include "CPlotraCtrl.h"
 
+#include "MemoryBudget.h"
 #include "PlotraLock.h"
 #include "PlotraModule.h"
+#include "PlotraResources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace plotra {
@@ -12,8 +15,13 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-// Border widths: negative means none.
-double BorderWidth(double value) { return value < 0 ? 0.0 : value; }
+// Border widths: negative means none, and no border may be so wide that the
+// plot shrinks to nothing (at most 10 plot units: the plot keeps 1/21 of the
+// window even with two such borders).
+constexpr double kMaxBorder = 10.0;
+double BorderWidth(double value) { return std::clamp(value, 0.0, kMaxBorder); }
+// A stored border that is no number at all gets its default.
+double LoadedBorder(double value, double fallback) { return std::isfinite(value) ? BorderWidth(value) : fallback; }
 
 // MyBool visibility: negative hides, 0 and 1 as given, larger shows.
 int32_t ClampVisible(int32_t value) {
@@ -35,6 +43,12 @@ OleString LabelText(char label) {
   const unsigned char byte = static_cast<unsigned char>(label);
   if (byte == 0) return OleString();
   return OleString(1, static_cast<wchar_t>(byte));
+}
+
+// Whether a channel table of that size, history and point count may be
+// allocated at all.
+bool TracesFit(size_t channels, int32_t history, int32_t points) {
+  return TraceMemoryFits(channels, history, points, TraceMemoryBudget());
 }
 
 }  // namespace
@@ -66,6 +80,8 @@ com::HRESULT CPlotraCtrl::QueryInterface(const com::IID& iid, void** out) {
     *out = static_cast<com::IPersistPropertyBag*>(this);
   } else if (iid == com::IID_IControlWindow) {
     *out = static_cast<com::IControlWindow*>(this);
+  } else if (iid == com::IID_ISpecifyPropertyPages) {
+    *out = static_cast<com::ISpecifyPropertyPages*>(this);
   } else if (iid == IID_IPlotraView) {
     *out = static_cast<IPlotraView*>(this);
   } else {
@@ -121,6 +137,8 @@ void CPlotraCtrl::FireOnRClickField(int32_t fieldIndex) {
 // --- Persistence ---
 
 void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
+  const int32_t previousPoints = m_NumPoints;
+  const int16_t previousGraphs = m_AfterGlowGraphs;
   uint32_t version = kVersion;
   px.Version(version, kVersion);
   px.Color(L"ClrBgr", m_ClrBgr, 0);
@@ -159,10 +177,16 @@ void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
     // size the traces, or put the plot, outside what the setters allow.
     m_NumPoints = std::clamp(m_NumPoints, 2, 100000);
     m_AfterGlowGraphs = std::max<int16_t>(m_AfterGlowGraphs, 1);
-    m_LeftBorder = BorderWidth(m_LeftBorder);
-    m_RightBorder = BorderWidth(m_RightBorder);
-    m_TopBorder = BorderWidth(m_TopBorder);
-    m_BottomBorder = BorderWidth(m_BottomBorder);
+    // Traces the machine cannot hold are refused: the sizes stay as they were.
+    if (!TracesFit(chanMarkers_.size(), m_AfterGlowGraphs, m_NumPoints) &&
+        TracesFit(chanMarkers_.size(), std::max<int16_t>(previousGraphs, 1), std::clamp(previousPoints, 2, 100000))) {
+      m_NumPoints = std::clamp(previousPoints, 2, 100000);
+      m_AfterGlowGraphs = std::max<int16_t>(previousGraphs, 1);
+    }
+    m_LeftBorder = LoadedBorder(m_LeftBorder, 0.1);
+    m_RightBorder = LoadedBorder(m_RightBorder, 0.4);
+    m_TopBorder = LoadedBorder(m_TopBorder, 0.1);
+    m_BottomBorder = LoadedBorder(m_BottomBorder, 0.3);
   }
 }
 
@@ -188,6 +212,16 @@ com::HRESULT CPlotraCtrl::Save(com::PropertyBag& bag, bool clearDirty) {
 }
 
 com::HRESULT CPlotraCtrl::IsDirty() { return modified_ ? com::S_OK : com::S_FALSE; }
+
+com::HRESULT CPlotraCtrl::GetPages(std::vector<com::CLSID>* pages) {
+  if (!pages) return com::E_POINTER;
+  try {
+    pages->assign(1, CLSID_PlotraPropPage);
+  } catch (const std::bad_alloc&) {
+    return com::E_OUTOFMEMORY;
+  }
+  return com::S_OK;
+}
 
 // --- Window ---
 
@@ -470,6 +504,7 @@ void CPlotraCtrl::put_NumFields(int16_t value) {
 void CPlotraCtrl::put_NumPoints(int32_t value) {
   Guard guard(PlotraLock());
   const int32_t wanted = std::clamp(value, 2, 100000);
+  if (!TracesFit(chanMarkers_.size(), m_AfterGlowGraphs, wanted)) return;  // as an allocation failure
   for (size_t i = 0; i < chanMarkers_.size(); ++i) {
     if (!chanMarkers_[i]->Trace().SetPointCount(wanted)) {
       // Out of memory: the traces already resized go back (shrinking cannot fail).
@@ -485,6 +520,7 @@ void CPlotraCtrl::put_ChannelCount(int16_t value) {
   Guard guard(PlotraLock());
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
   const size_t before = chanMarkers_.size();
+  if (!TracesFit(static_cast<size_t>(wanted), m_AfterGlowGraphs, m_NumPoints)) return;
   if (!ResizeChannels(static_cast<size_t>(wanted))) {
     // Out of memory: back to the old table; its records may have moved.
     ResizeChannels(before);
@@ -507,6 +543,7 @@ void CPlotraCtrl::put_AfterGlowStyle(int16_t value) {
 void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
   Guard guard(PlotraLock());
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
+  if (!TracesFit(chanMarkers_.size(), wanted, m_NumPoints)) return;  // as an allocation failure
   for (size_t i = 0; i < chanMarkers_.size(); ++i) {
     if (!chanMarkers_[i]->Trace().SetHistoryCount(wanted)) {
       for (size_t k = 0; k < i; ++k) chanMarkers_[k]->Trace().SetHistoryCount(m_AfterGlowGraphs);
@@ -520,6 +557,7 @@ void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
 
 void CPlotraCtrl::SetBorder(double& property, double& working, double value) {
   Guard guard(PlotraLock());
+  if (!std::isfinite(value)) return;  // no width at all: the border stays as it is
   property = BorderWidth(value);
   working = property;
   projectionDirty_ = true;
@@ -551,7 +589,7 @@ void CPlotraCtrl::put_NumPointsVisible(int32_t value) {
 // --- Methods ---
 
 void CPlotraCtrl::AboutBox() {
-  if (site_) site_->ShowModalMessage(L"About Plotra Control", L"Plotra Control, Version 1.0\nTessarin");
+  if (site_) site_->RunModalDialog(AboutBoxDialog());
 }
 
 void CPlotraCtrl::Refresh() {

@@ -16,6 +16,7 @@
 
 #include <com/Control.h>
 #include <com/PropExchange.h>
+#include <com/PropertyPage.h>
 #include <plotra/DPlotra.h>
 #include <plotra/PlotraView.h>
 
@@ -30,6 +31,7 @@ class CPlotraCtrl final : public _DPlotra,
                           public com::IEventSource,
                           public com::IPersistPropertyBag,
                           public com::IControlWindow,
+                          public com::ISpecifyPropertyPages,
                           public IPlotraView {
 public:
   static constexpr uint32_t kVersion = 0x00010000;  // 1.0
@@ -60,6 +62,9 @@ public:
   com::HRESULT Load(const com::PropertyBag& bag) override;
   com::HRESULT Save(com::PropertyBag& bag, bool clearDirty) override;
   com::HRESULT IsDirty() override;
+
+  // ISpecifyPropertyPages: the control's one page.
+  com::HRESULT GetPages(std::vector<com::CLSID>* pages) override;
 
   // IControlWindow
   com::HRESULT SetSite(com::IControlSite* site) override;

@@ -44,16 +44,9 @@ bool CPlotraCtrl::TestEntry(const tagDISPREC& entry, double x, double y) {
     // Fields dropped by NumFields since the last rebuild never hit.
     if (entry.field < 0 || static_cast<size_t>(entry.field) >= fields_.size()) return false;
     const tagTEXTFIELD& f = fields_[static_cast<size_t>(entry.field)];
-    if (!f.visible) return false;
-    double x0 = f.x - f.width / 2, x1 = f.x + f.width / 2;
-    if (f.align == ALIGN_RIGHT) {
-      x0 = f.x - f.width;
-      x1 = f.x;
-    } else if (f.align == ALIGN_LEFT) {
-      x0 = f.x;
-      x1 = f.x + f.width;
-    }
-    return x0 <= x && x <= x1 && f.y - f.height / 2 <= y && y <= f.y + f.height / 2;
+    if (!f.visible || !(f.width > 0.0)) return false;
+    const double left = f.x + f.hitLeft;
+    return left <= x && x <= left + f.width && f.y - f.height / 2 <= y && y <= f.y + f.height / 2;
   }
   return false;
 }
@@ -148,6 +141,7 @@ void CPlotraCtrl::OnRButtonDown(int32_t x, int32_t y) {
   const int32_t hit = HitTestAt(x, y);
   if (!registry_.Valid(hit)) return;
   const tagDISPREC& entry = registry_.Entry(hit);
+  // Last: the event may release the control.
   if (entry.kind == kDispTextField) FireOnRClickField(entry.field);
 }
 
@@ -172,15 +166,19 @@ void CPlotraCtrl::OnMouseWheel(int32_t screenX, int32_t screenY, int32_t delta) 
 }
 
 void CPlotraCtrl::OnKeyDown(int32_t key, bool ctrlDown) {
+  Guard guard(PlotraLock());
   if (key == kKeyC && ctrlDown) clipboardPending_ = true;
   if (site_ && windowCreated_) site_->InvalidateControl();
 }
 
 void CPlotraCtrl::OnTimer(uint32_t id) {
   if (id != kNotifyTimerId || !notifyPending_) return;
-  FireOnParametersChanged();
+  // The timer's work is done before the event: a sink may release the
+  // control's last reference inside it, and nothing of the control may be
+  // touched after that.
   if (services_) services_->KillTimer(kNotifyTimerId);
   notifyPending_ = false;
+  FireOnParametersChanged();
 }
 
 }  // namespace plotra

@@ -169,6 +169,10 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glEnableClientState(GL_VERTEX_ARRAY);
+  // Depth never rejects a fragment (GL_ALWAYS) and nothing reads it back,
+  // so the paint writes none: a software renderer then skips the depth
+  // stage of every fragment. Given back to the host at the end.
+  glDepthMask(GL_FALSE);
 
   glClearColor(bgColour_.r, bgColour_.g, bgColour_.b, bgColour_.a);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -199,9 +203,16 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
   DrawChannels();
   DrawSingleMarkers();
   if (clipboardPending_) {
-    if (services_) services_->CopyPictureToClipboard(width, height);
+    // However many requests came, this paint copies once; a refusal is
+    // shown and the paint goes on to its swap.
     clipboardPending_ = false;
+    if (services_) {
+      const ClipboardResult copied = services_->CopyPictureToClipboard(width, height);
+      if (copied == ClipboardResult::CannotOpen) ShowMessage(L"Cannot open the Clipboard", kMessageOk);
+      else if (copied == ClipboardResult::CannotSet) ShowMessage(L"Unable to set Clipboard data", kMessageOk);
+    }
   }
+  glDepthMask(GL_TRUE);
   context->makeCurrent();
   context->swapBuffers();
   context->doneCurrent();
@@ -302,8 +313,14 @@ void CPlotraCtrl::DrawSeparators() {
 
 void CPlotraCtrl::DrawTextFields() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  for (const tagTEXTFIELD& f : fields_)
-    if (f.visible) DrawGlText(f.x, f.y, f.text, f.textColour, f.align, f.font);
+  for (tagTEXTFIELD& f : fields_) {
+    if (!f.visible) continue;
+    // The field hits where its text is seen.
+    const TextExtent e = DrawGlText(f.x, f.y, f.text, f.textColour, f.align, f.font);
+    f.hitLeft = e.left - f.x;
+    f.width = e.width;
+    f.height = e.height;
+  }
 }
 
 void CPlotraCtrl::DrawChannels() {

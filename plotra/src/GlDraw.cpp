@@ -17,9 +17,9 @@ std::vector<uint16_t> GlyphCodes(const OleString& text, const tagGLFONT& font) {
   return codes;
 }
 
-void DrawGlText(double x, double y, const OleString& text, const GlColor& colour, int32_t align,
-                const tagGLFONT* font) {
-  if (!font) return;
+TextExtent DrawGlText(double x, double y, const OleString& text, const GlColor& colour, int32_t align,
+                      const tagGLFONT* font) {
+  if (!font) return TextExtent{};
   const std::vector<uint16_t> codes = GlyphCodes(text, *font);
   const GLsizei n = static_cast<GLsizei>(codes.size());
 
@@ -53,6 +53,14 @@ void DrawGlText(double x, double y, const OleString& text, const GlColor& colour
   glColor4f(colour.r, colour.g, colour.b, colour.a);
   glRasterPos2d(start, ye + 0.0075);
   if (n > 0) glCallLists(n, GL_UNSIGNED_SHORT, codes.data());
+
+  TextExtent extent;
+  if (n > 0 && xe > x) {
+    extent.left = start;
+    extent.width = xe - x;
+    extent.height = 2.0 * (y - ye);  // ye lies half a glyph below the anchor
+  }
+  return extent;
 }
 
 void DrawDashedLine(double x0, double y0, double x1, double y1, const GlColor& colour) {

@@ -2,6 +2,8 @@
 #include "PlotraModule.h"
 
 #include "CPlotraCtrlFactory.h"
+#include "CPlotraPropPageFactory.h"
+#include "PlotraResources.h"
 
 #include <com/Registry.h>
 #include <plotra/DPlotra.h>
@@ -36,8 +38,10 @@ bool ModuleCanUnload() { return g_objects == 0 && g_locks == 0; }
 COM_EXPORT com::HRESULT DllGetClassObject(const com::CLSID* clsid, const com::IID* iid, void** out) {
   if (!clsid || !iid || !out) return com::E_POINTER;
   *out = nullptr;
-  if (*clsid != plotra::CLSID_Plotra) return com::CLASS_E_CLASSNOTAVAILABLE;
-  return plotra::CPlotraCtrlFactory::Instance().QueryInterface(*iid, out);
+  if (*clsid == plotra::CLSID_Plotra) return plotra::CPlotraCtrlFactory::Instance().QueryInterface(*iid, out);
+  if (*clsid == plotra::CLSID_PlotraPropPage)
+    return plotra::CPlotraPropPageFactory::Instance().QueryInterface(*iid, out);
+  return com::CLASS_E_CLASSNOTAVAILABLE;
 }
 
 COM_EXPORT com::HRESULT DllCanUnloadNow() { return plotra::ModuleCanUnload() ? com::S_OK : com::S_FALSE; }
@@ -49,8 +53,12 @@ COM_EXPORT com::HRESULT DllRegisterServer() {
   attributes.insertable = true;
   // Activate when visible, set client site first, inside-out, can't link inside, recompose on resize.
   attributes.miscStatus = 131473;
-  if (com::RegisterClassObject(plotra::CLSID_Plotra, plotra::kPlotraProgId, L"Plotra Control", path, attributes) !=
-      com::S_OK)
+  if (com::RegisterClassObject(plotra::CLSID_Plotra, plotra::kPlotraProgId,
+                              plotra::LoadResourceString(plotra::kIdsPlotra), path, attributes) != com::S_OK)
+    return com::SELFREG_E_CLASS;
+  // The property page beside the control, under its page name.
+  if (com::RegisterClassObject(plotra::CLSID_PlotraPropPage, plotra::kPlotraPropPageProgId,
+                              plotra::LoadResourceString(plotra::kIdsPlotraPpg), path) != com::S_OK)
     return com::SELFREG_E_CLASS;
   return com::S_OK;
 }
@@ -58,5 +66,6 @@ COM_EXPORT com::HRESULT DllRegisterServer() {
 COM_EXPORT com::HRESULT DllUnregisterServer() {
   if (com::UnregisterTypeLib(plotra::LIBID_PlotraLib) != com::S_OK) return com::SELFREG_E_TYPELIB;
   if (com::UnregisterClassObject(plotra::CLSID_Plotra) != com::S_OK) return com::SELFREG_E_CLASS;
+  if (com::UnregisterClassObject(plotra::CLSID_PlotraPropPage) != com::S_OK) return com::SELFREG_E_CLASS;
   return com::S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MemoryBudget.h"
 #include "PlotraLock.h"
 
 #include <atomic>
@@ -210,6 +211,62 @@ TEST(Control, ChannelAndFieldMethodsReachTheirState) {
   EXPECT_EQ(c->ChannelMarker(1).Trace().NewestFrame()[1], 0.25);
   c->put_ChannelCount(1);  // shrinking drops the highest
   EXPECT_EQ(c->ChannelTableSize(), 1u);
+}
+
+TEST(TraceMemory, SizesBeyondTheBudgetDoNotFit) {
+  const uint64_t gib = uint64_t{1} << 30;
+  // 32767 frames of 100 000 points: 52 GB for one channel.
+  EXPECT_GT(TraceMemoryBytes(1, 32767, 100000), 52 * uint64_t{1000000000});
+  EXPECT_FALSE(TraceMemoryFits(1, 32767, 100000, 16 * gib));
+  EXPECT_TRUE(TraceMemoryFits(3, 10, 10000, 16 * gib));
+  // Channels multiply, and the canvases count even for tiny traces.
+  const uint64_t one = TraceMemoryBytes(1, 100, 100000);
+  EXPECT_EQ(TraceMemoryBytes(4, 100, 100000), 4 * one);
+  EXPECT_TRUE(TraceMemoryFits(4, 100, 100000, 4 * one));
+  EXPECT_FALSE(TraceMemoryFits(5, 100, 100000, 4 * one));
+  EXPECT_GT(TraceMemoryBytes(1, 1, 2), uint64_t{16000000});
+  // The largest table of the interface stays countable.
+  EXPECT_GT(TraceMemoryBytes(32767, 32767, 100000), TraceMemoryBytes(1, 32767, 100000));
+  EXPECT_GT(TraceMemoryBudget(), uint64_t{0});
+}
+
+// The control refuses sizes the machine cannot hold, through each setter
+// and from a bag, and keeps its previous state as after a failed allocation.
+TEST(Control, RefusesTraceSizesBeyondTheMemoryBudget) {
+  if (TraceMemoryFits(1, 32767, 100000, TraceMemoryBudget()))
+    GTEST_SKIP() << "this machine could hold 52 GB of traces";
+  auto c = NewControl();
+  RecordingSite site;
+  c->SetSite(&site);
+  c->put_NumPoints(100000);
+  c->put_AfterGlowGraphs(4);
+  const int modifications = site.modifications;
+  c->put_AfterGlowGraphs(32767);
+  EXPECT_EQ(c->get_AfterGlowGraphs(), 4);
+  EXPECT_EQ(c->ChannelMarker(0).Trace().HistoryCount(), 4);
+  EXPECT_EQ(site.modifications, modifications);
+
+  c->put_NumPoints(2);
+  c->put_AfterGlowGraphs(32767);  // 1 MB of frames
+  ASSERT_EQ(c->get_AfterGlowGraphs(), 32767);
+  c->put_NumPoints(100000);
+  EXPECT_EQ(c->get_NumPoints(), 2);
+  EXPECT_EQ(c->ChannelMarker(0).Trace().PointCount(), 2);
+  c->put_ChannelCount(2);
+  EXPECT_EQ(c->ChannelTableSize(), 2u);
+
+  auto fresh = NewControl();
+  fresh->put_NumPoints(500);
+  com::PropertyBag bag;
+  bag.Write(L"NumPoints", com::Variant(int32_t{100000}));
+  bag.Write(L"AfterGlowCount", com::Variant(int16_t{32767}));
+  ASSERT_EQ(fresh->Load(bag), com::S_OK);
+  EXPECT_EQ(fresh->get_NumPoints(), 500);
+  EXPECT_EQ(fresh->get_AfterGlowGraphs(), 1);
+  ASSERT_EQ(fresh->OnCreate(), com::S_OK);
+  EXPECT_EQ(fresh->ChannelMarker(0).Trace().PointCount(), 500);
+  EXPECT_EQ(fresh->ChannelMarker(0).Trace().HistoryCount(), 1);
+  c->SetSite(nullptr);
 }
 
 TEST(Control, RedrawsOnlyWithAWindowAndReportsModification) {

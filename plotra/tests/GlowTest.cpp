@@ -2,10 +2,14 @@
 #include "CGlowImage.h"
 #include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
+#include "ReferenceRgba8.h"
+#include "ReferenceRaster.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <random>
 #include <set>
 #include <vector>
@@ -22,6 +26,13 @@ std::set<int> Lit(const std::vector<GlColor>& image) {
   std::set<int> lit;
   for (size_t p = 0; p < image.size(); ++p)
     if (!image[p].IsTransparentBlack()) lit.insert(static_cast<int>(p));
+  return lit;
+}
+// Pixels of an 8-bit display image that show something.
+std::set<int> Lit(const std::vector<uint32_t>& image) {
+  std::set<int> lit;
+  for (size_t p = 0; p < image.size(); ++p)
+    if (image[p] != 0) lit.insert(static_cast<int>(p));
   return lit;
 }
 
@@ -73,6 +84,73 @@ TEST(Rasterise, SegmentsAndEdges) {
   for (int p : wild) EXPECT_LT(p, CGlowImage::kCanvasPixels);
 }
 
+// A point that is no number breaks the line: nothing reaches it or leaves
+// it, and the next point only starts a segment.
+TEST(Rasterise, APointThatIsNoNumberIsAGap) {
+  const double nan = std::nan("");
+  // Horizontal runs at row 150: x 0.1..0.2 (columns 40..80) and 0.4..0.5
+  // (160..200); the gap at x 0.3 and the segments to and from it draw nothing.
+  std::set<int> expected;
+  for (int x = 40; x <= 80; ++x) expected.insert(150 * kW + x);
+  for (int x = 160; x <= 200; ++x) expected.insert(150 * kW + x);
+  EXPECT_EQ(RasterOf({0.1, 0.5, 0.2, 0.5, 0.3, nan, 0.4, 0.5, 0.5, 0.5}), expected);
+  // A gap first: point 1 starts; two gaps in a row; a gap last.
+  EXPECT_EQ(RasterOf({0.05, nan, 0.1, 0.5, 0.2, 0.5, 0.3, nan, 0.35, nan, 0.4, 0.5, 0.5, 0.5, 0.6, nan}),
+            expected);
+  EXPECT_TRUE(RasterOf({0.1, nan, 0.2, nan}).empty());
+}
+
+// The control's rasteriser against the plain rules on seeded frames that
+// wander in and out of the canvas, jump steeply, hold wild values and gaps.
+TEST(Rasterise, LightsThePixelsOfThePlainRules) {
+  std::mt19937 rng(20261224);
+  std::uniform_real_distribution<double> step(-0.08, 0.08), wild(0.0, 1.0);
+  for (int frame = 0; frame < 200; ++frame) {
+    const int n = 50 + frame * 7;
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    double y = 0.5;
+    for (int k = 0; k < n; ++k) {
+      y += step(rng) * (frame % 3 == 0 ? 6.0 : 1.0);
+      double v = y;
+      const double r = wild(rng);
+      if (r < 0.01) v = std::nan("");
+      else if (r < 0.015) v = r < 0.0125 ? 1e300 : -1e12;
+      xy[2 * static_cast<size_t>(k)] = -0.05 + 1.1 * k / (n - 1);
+      xy[2 * static_cast<size_t>(k) + 1] = v;
+    }
+    const double zero = frame % 4 == 0 ? 0.0 : step(rng) * 5.0;
+    const std::vector<int> plain = reference::RasterPixels(xy.data(), n, zero);
+    const std::set<int> expected(plain.begin(), plain.end());
+    ASSERT_EQ(RasterOf(xy, zero), expected) << "frame " << frame;
+  }
+}
+
+// Dense frames (many points per canvas column, noisy, wandering out of the
+// canvas and through column 0, with gaps) against the plain rules: the
+// rasteriser gathers a column's segments into one run.
+TEST(Rasterise, DenseFramesLightThePixelsOfThePlainRules) {
+  std::mt19937 rng(424242);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::uniform_real_distribution<double> wild(0.0, 1.0);
+  for (int frame = 0; frame < 60; ++frame) {
+    const int n = 3000 + frame * 150;
+    const double sigma = 0.002 * (frame % 6);  // 0 .. 3 rows
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      double v = 0.5 + 0.7 * std::sin(k * 6.0 / n + frame) + sigma * noise(rng);
+      const double r = wild(rng);
+      if (frame % 2 == 1 && r < 0.002) v = std::nan("");
+      else if (frame % 2 == 1 && r < 0.003) v = 1e300;
+      xy[2 * static_cast<size_t>(k)] = (frame % 3 == 0 ? -0.01 : 0.0) + static_cast<double>(k) / (n - 1);
+      xy[2 * static_cast<size_t>(k) + 1] = v;
+    }
+    const double zero = frame % 4 == 0 ? 0.0 : 0.1 * noise(rng);
+    const std::vector<int> plain = reference::RasterPixels(xy.data(), n, zero);
+    const std::set<int> expected(plain.begin(), plain.end());
+    ASSERT_EQ(RasterOf(xy, zero), expected) << "frame " << frame;
+  }
+}
+
 class TraceOnPlot : public ::testing::Test {
 protected:
   void SetUpTrace(int style, int width = 480, int height = 280) {
@@ -96,7 +174,7 @@ TEST_F(TraceOnPlot, AnalogCanvasAccumulatesUntilReset) {
   // The display shows the pen colour where the canvas is lit.
   EXPECT_EQ(g.DisplayWidth(), 480);
   size_t shown = 0;
-  for (const GlColor& c : g.DisplayImage()) shown += c.a != 0.f ? 1 : 0;
+  for (uint32_t c : g.DisplayImage()) shown += (c >> 24) != 0 ? 1 : 0;
   EXPECT_GT(shown, 0u);
   trace.StoreFrame(Constant(10000, 0.25).data());
   EXPECT_EQ(Lit(g.Canvas()).size(), 800u);
@@ -104,6 +182,30 @@ TEST_F(TraceOnPlot, AnalogCanvasAccumulatesUntilReset) {
   trace.ResetGlow();
   EXPECT_TRUE(Lit(g.Canvas()).empty());
   EXPECT_TRUE(Lit(g.DisplayImage()).empty());
+}
+
+// NaN and ±inf samples leave a gap in both raster styles: nothing is lit
+// off the trace's row, and the columns of the gap stay dark.
+TEST_F(TraceOnPlot, NonFiniteSamplesAreGapsInBothRasterStyles) {
+  for (int style : {1, 2}) {
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(std::to_string(style) + " " + std::to_string(bad));
+      SetUpTrace(style);
+      std::vector<double> y = Constant(10000, 0.5);
+      for (int k = 4000; k < 5000; ++k) y[static_cast<size_t>(k)] = bad;
+      trace.StoreFrame(y.data());
+      const std::set<int> lit = Lit(style == 1 ? trace.Glow().Canvas() : trace.Glow().FrameImage());
+      ASSERT_FALSE(lit.empty());
+      for (int p : lit) {
+        EXPECT_EQ(p / kW, 150) << "pixel off the trace's row at column " << p % kW;
+        const int column = p % kW;
+        EXPECT_FALSE(column > 160 && column < 200) << column;  // x 0.4 .. 0.5
+      }
+      EXPECT_TRUE(lit.count(150 * kW + 100));
+      EXPECT_TRUE(lit.count(150 * kW + 300));
+    }
+  }
 }
 
 TEST_F(TraceOnPlot, NothingIsRasterisedBeforeThePlotRectangle) {
@@ -129,9 +231,9 @@ TEST_F(TraceOnPlot, DigitalCountersAndPaletteAfterFifteenFrames) {
   EXPECT_EQ(g.PackedColours()[150 * kW + 123], 114u << 16);
   EXPECT_EQ(g.PackedColours()[151 * kW + 123], 0u);
   // The display is enlarged by nearest neighbour: the row shows blue 114.
-  const GlColor expected{0.f, 0.f, 114.f / 255.f, 1.f};
+  const uint32_t expected = (114u << 16) | (255u << 24);
   size_t blue = 0;
-  for (const GlColor& c : g.DisplayImage()) blue += c == expected ? 1 : 0;
+  for (uint32_t c : g.DisplayImage()) blue += c == expected ? 1 : 0;
   EXPECT_GE(blue, 480u);
   // Resetting clears every counter; the colours go at the next frame.
   trace.ResetGlow();
@@ -207,7 +309,7 @@ TEST(DigitalGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
     ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
     ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
   for (int p = 0; p < CGlowImage::kCanvasPixels; p += 97)
     ASSERT_EQ(trace.Glow().Statistics().Total(p), trace.Glow().Statistics().SumOfSlots(p));
@@ -255,7 +357,7 @@ TEST(AnalogGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(g.Canvas(), ref.canvas) << frame;
     ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
     ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
 }
 
@@ -292,7 +394,7 @@ TEST(DigitalGlow, MatchesThePlainPassWhenOldSlotsAreCleared) {
       EXPECT_GT(LitRows(g.PackedColours(), 0, 40), 0);
     }
     ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
   // Rows hit only in the first slots are empty again.
   EXPECT_EQ(LitRows(trace.Glow().PackedColours(), 0, 40), 0);

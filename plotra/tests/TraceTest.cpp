@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace plotra {
@@ -117,6 +118,26 @@ TEST(ChannelTrace, CyclicStoreWrapsTheRingBuffer) {
   EXPECT_EQ(t.NewestFrame()[1], 0.0);
   t.StoreFrameCyclic(ring, 0, 0);  // an empty ring stores nothing
   EXPECT_EQ(t.NewestFrame()[1], 0.0);
+}
+
+// What is no number is kept as a gap; what is far beyond any window is held
+// at the same far value for every path that draws it.
+TEST(ChannelTrace, StoredSamplesKeepGapsAndHoldHugeValues) {
+  const double inf = std::numeric_limits<double>::infinity(), big = std::numeric_limits<double>::max();
+  const std::vector<double> in = {0.5, std::nan(""), inf, -inf, 1e300, -1e300, big, -big, 1e4, -2.5e4, -0.25};
+  const std::vector<double> out = {0.5, NAN, NAN, NAN, 1e4, -1e4, 1e4, -1e4, 1e4, -1e4, -0.25};
+  const int n = static_cast<int>(in.size());
+  for (bool cyclic : {false, true}) {
+    SCOPED_TRACE(cyclic ? "cyclic" : "plain");
+    CChannelTrace t = TraceWith(n, 1);
+    if (cyclic) t.StoreFrameCyclic(in.data(), n, 0);
+    else t.StoreFrame(in.data());
+    for (int k = 0; k < n; ++k) {
+      const double y = t.NewestFrame()[2 * static_cast<size_t>(k) + 1];
+      if (std::isnan(out[static_cast<size_t>(k)])) EXPECT_TRUE(std::isnan(y)) << k;
+      else EXPECT_EQ(y, out[static_cast<size_t>(k)]) << k;
+    }
+  }
 }
 
 TEST(ChannelTrace, VisibleWindowAndStyleClamps) {

@@ -97,24 +97,26 @@ const char kHeader[] = "ComPropertyBag 1";
 
 HRESULT PropertyBag::Read(const std::wstring& name, Variant* value) const {
   if (!value) return E_POINTER;
-  for (const auto& item : items_) {
-    if (item.first == name) {
-      *value = item.second;
-      return S_OK;
-    }
-  }
-  return E_INVALIDARG;
+  const auto found = index_.find(name);
+  if (found == index_.end()) return E_INVALIDARG;
+  *value = items_[found->second].second;
+  return S_OK;
 }
 
 HRESULT PropertyBag::Write(const std::wstring& name, const Variant& value) {
   if (!ValidName(name) || TypeName(value.Type()) == nullptr) return E_INVALIDARG;
-  for (auto& item : items_) {
-    if (item.first == name) {
-      item.second = value;
-      return S_OK;
-    }
+  const auto found = index_.find(name);
+  if (found != index_.end()) {
+    items_[found->second].second = value;
+    return S_OK;
   }
   items_.emplace_back(name, value);
+  try {
+    index_.emplace(name, items_.size() - 1);
+  } catch (...) {
+    items_.pop_back();  // the bag stays as it was
+    throw;
+  }
   return S_OK;
 }
 
@@ -163,6 +165,7 @@ bool PropertyBag::FromText(const std::string& text) {
     if (parsed.Write(name, value) != S_OK) return false;
   }
   items_ = std::move(parsed.items_);
+  index_ = std::move(parsed.index_);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
@@ -167,6 +168,22 @@ std::string RegistryDirectory() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && xdg[0] == '/')
     return std::string(xdg) + "/Tessarin";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/Tessarin";
+  return std::string();
+}
+
+std::string RegistryFileProblem() {
+  const std::string path = RegistryFilePath();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? std::string() : path + ": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode))
+    return path + ": " + std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode))
+    return path + ": not a regular file";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return path + ": " + std::strerror(errno);
+  ::close(fd);
   return std::string();
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -19,6 +21,37 @@ com::PropertyBag SampleBag() {
   bag.Write(L"LeftBorder", com::Variant(0.1));
   bag.Write(L"Tiny", com::Variant(5e-324));
   return bag;
+}
+
+// Many names, some written again: each keeps its first place and its last
+// value, through writes, the text form and a copy.
+TEST(PropertyBag, ALargeBagKeepsOrderAndLastValuesThroughTextAndCopies) {
+  constexpr int kNames = 160000;
+  com::PropertyBag bag;
+  for (int i = 0; i < kNames; ++i) ASSERT_EQ(bag.Write(L"P" + std::to_wstring(i), com::Variant(int32_t{i})), com::S_OK);
+  for (int i = 0; i < kNames; i += 1000) bag.Write(L"P" + std::to_wstring(i), com::Variant(-i));
+  com::PropertyBag loaded;
+  ASSERT_TRUE(loaded.FromText(bag.ToText()));
+  const com::PropertyBag copy = loaded;
+  for (const com::PropertyBag* b : {static_cast<const com::PropertyBag*>(&loaded), &copy}) {
+    ASSERT_EQ(b->Size(), static_cast<size_t>(kNames));
+    for (int i : {0, 1, 999, 1000, 77777, kNames - 1}) {
+      com::Variant v;
+      ASSERT_EQ(b->Read(L"P" + std::to_wstring(i), &v), com::S_OK) << i;
+      EXPECT_EQ(v, com::Variant(int32_t{i % 1000 == 0 ? -i : i})) << i;
+      EXPECT_EQ(b->Items()[static_cast<size_t>(i)].first, L"P" + std::to_wstring(i));
+    }
+    com::Variant none;
+    EXPECT_EQ(b->Read(L"P160000", &none), com::E_INVALIDARG);
+  }
+  // A text that names a value twice keeps the first place and the last value.
+  ASSERT_TRUE(loaded.FromText("ComPropertyBag 1\nA\tI32\t1\nB\tI32\t2\nA\tI32\t3\n"));
+  ASSERT_EQ(loaded.Size(), 2u);
+  EXPECT_EQ(loaded.Items()[0], std::make_pair(std::wstring(L"A"), com::Variant(int32_t{3})));
+  loaded.Clear();
+  EXPECT_FALSE(loaded.Contains(L"A"));
+  ASSERT_EQ(loaded.Write(L"A", com::Variant(int32_t{4})), com::S_OK);
+  EXPECT_EQ(loaded.Size(), 1u);
 }
 
 TEST(PropertyBag, TextRoundTripIsExactAndKeepsOrder) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,10 @@ protected:
 };
 
 TEST_F(RegistryFolder, FolderFollowsTheEnvironment) {
+  // HOME and XDG_CONFIG_HOME are the process's own: put them back afterwards.
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = home ? home : "", savedXdg = xdg ? xdg : "";
   EXPECT_EQ(com::RegistryFilePath(), dir_ + "/Tessarin/com-registry");
   ::unsetenv("VELMORA_COM_REGISTRY_DIR");
   ::setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
@@ -36,6 +42,26 @@ TEST_F(RegistryFolder, FolderFollowsTheEnvironment) {
   ::unsetenv("XDG_CONFIG_HOME");
   ::setenv("HOME", "/home/u", 1);
   EXPECT_EQ(com::RegistryDirectory(), "/home/u/.config/Tessarin");
+  home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+  xdg ? ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(RegistryFolder, SaysWhyTheFileCannotBeUsed) {
+  const std::string path = com::RegistryFilePath();
+  EXPECT_EQ(com::RegistryFileProblem(), "");  // absent: nothing registered yet, not a fault
+  ASSERT_EQ(com::RegisterClassObject(kCounter, L"A.B.1", L"A thing", "/lib/a.so"), com::S_OK);
+  EXPECT_EQ(com::RegistryFileProblem(), "");
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  EXPECT_EQ(com::RegistryFileProblem(), path + ": Is a directory");
+  // Registration cannot replace a directory, and says so.
+  EXPECT_EQ(com::RegisterClassObject(kCounter, L"A.B.1", L"A thing", "/lib/a.so"), com::STG_E_WRITEFAULT);
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  if (::geteuid() != 0) {  // root reads any file
+    std::ofstream(path) << "\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    EXPECT_EQ(com::RegistryFileProblem(), path + ": Permission denied");
+  }
 }
 
 TEST_F(RegistryFolder, RegisterLookupUnregister) {

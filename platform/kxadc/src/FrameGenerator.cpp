@@ -6,8 +6,10 @@
 namespace kxsim {
 namespace {
 
-// How long auto mode waits for a crossing before it sends an untriggered frame.
-constexpr double kAutoWaitSeconds = 0.05;
+// How long auto mode waits for a crossing before it sends an untriggered
+// frame: at least one frame window, so that a signal with a period shorter
+// than the screen always finds its trigger, and never less than this.
+constexpr double kMinAutoWaitSeconds = 0.05;
 // Frames that should have ended longer ago than this are dropped, as a module
 // whose reader stalled would have missed them, rather than flooding the ring.
 constexpr double kMaxLagSeconds = 0.2;
@@ -34,7 +36,8 @@ FrameGenerator::FrameGenerator(const AcquisitionPlan& plan, const SimConfig& con
   // The trigger point sits at the middle of the frame shifted by the delay, which
   // is where the program's delay marker puts it on screen.
   triggerIndex_ = std::llround(frameLength_ / 2.0 + plan_.delaySeconds / dt);
-  autoWait_ = std::max<int64_t>(1, SamplesIn(kAutoWaitSeconds, dt));
+  const double autoWait = std::max(kMinAutoWaitSeconds, static_cast<double>(plan_.geometry.windowSeconds));
+  autoWait_ = std::max<int64_t>(1, SamplesIn(autoWait, dt));
   minSpacing_ = std::max<int64_t>(frameLength_, SamplesIn(AcquisitionPlan::kMinFramePeriod, dt));
   lookahead_ = SamplesIn(std::max(1.0, 2.0 * plan_.geometry.windowSeconds), dt);
   canTrigger_ = sources_[plan_.triggerChannel].CanCross(plan_.triggerLevel);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FrameGenerator.h"
@@ -225,6 +226,29 @@ TEST_F(FrameGeneratorTest, AutoModeSendsUntriggeredFramesAfterAShortWait) {
   // One frame per auto wait of 50 ms plus the frame itself.
   EXPECT_GE(generator->FramesWritten(), 15u);
   EXPECT_LE(generator->FramesWritten(), 20u);
+}
+
+// Auto mode waits a frame window for a crossing: at 25 and 50 ms/div slow
+// signals lock on every frame whatever their frequency.
+TEST_F(FrameGeneratorTest, AutoModeLocksSlowSignalsAtSlowTimeBases) {
+  for (double secondsPerDiv : {25e-3, 50e-3}) {
+    for (double frequency : {7.3, 12.7}) {
+      SCOPED_TRACE(::testing::Message() << secondsPerDiv << " s/div, " << frequency << " Hz");
+      Configure("ch1.wave=sine;ch1.amp=0.8;ch1.freq=" + std::to_string(frequency));
+      const int16_t level = static_cast<int16_t>(0.3 / 2.0 * 65536);
+      record.SetF32(offsets::kWindow, static_cast<float>(secondsPerDiv * 11.5));
+      record.SetI16(offsets::kTriggerLevel, level);
+      record.SetU16(offsets::kTriggerMode, 0);
+      Build();
+      RunUntil(12 * 1.5 * secondsPerDiv * 11.5 + 1.0, 0.01);
+      const std::vector<Frame> frames = Frames();
+      ASSERT_GE(frames.size(), 12u);
+      const int64_t k = generator->TriggerIndex();
+      int triggered = 0;
+      for (const Frame& f : frames) triggered += f.ch[0][k - 1] < level && f.ch[0][k] >= level;
+      EXPECT_EQ(triggered, static_cast<int>(frames.size()));
+    }
+  }
 }
 
 TEST_F(FrameGeneratorTest, NormalModeWaitsForRareCrossings) {

@@ -14,6 +14,28 @@ int CDialog::DoModal() {
   return r;
 }
 
+bool CDialog::CreateModeless(CWnd* owner, const ModelessStyle& style) {
+  UiBackend* b = CurrentBackend();
+  if (!b || created_ || running_)
+    return false;
+  ShowWindow(false);
+  created_ = true;
+  if (!b->CreateModeless(*this, owner, style)) {
+    created_ = false;
+    return false;
+  }
+  return true;
+}
+
+void CDialog::DestroyWindow() {
+  if (!created_)
+    return;
+  created_ = false;
+  ShowWindow(false);
+  if (UiBackend* b = CurrentBackend())
+    b->ForgetWindow(*this);
+}
+
 void CDialog::EndDialog(int result) {
   if (!running_ || ended_) {
     result_ = result;

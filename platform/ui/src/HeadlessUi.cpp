@@ -4,6 +4,7 @@
 
 #include "ui/CDialog.h"
 #include "ui/CWnd.h"
+#include "ui/TopLevelShow.h"
 
 namespace ui {
 
@@ -117,6 +118,8 @@ int HeadlessUi::RunModal(CDialog& dlg) {
   ++modalRuns_;
   modal_.push_back(&dlg);
   dlg.OnInitDialog();
+  if (!dlg.HasEnded())
+    PresentDialog(dlg);
   if (!dlg.HasEnded() && !scripts_.empty()) {
     ModalScript script = std::move(scripts_.front());
     scripts_.pop_front();
@@ -147,7 +150,28 @@ int HeadlessUi::ShowMessageBox(CWnd* owner, const std::string& text, const std::
   return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
 }
 
+// --- modeless windows ---
+bool HeadlessUi::CreateModeless(CDialog& dlg, CWnd* owner, const ModelessStyle&) {
+  modeless_.push_back(&dlg);
+  modelessOwners_.push_back(owner);
+  dlg.OnInitDialog();
+  return true;
+}
+
+CWnd* HeadlessUi::ModelessOwner(const CDialog& dlg) const {
+  for (size_t i = 0; i < modeless_.size(); ++i)
+    if (modeless_[i] == &dlg)
+      return modelessOwners_[i];
+  return nullptr;
+}
+// --- end of modeless windows ---
+
 void HeadlessUi::ForgetWindow(CWnd& wnd) {
+  for (size_t i = modeless_.size(); i-- > 0;)
+    if (modeless_[i] == &wnd) {
+      modeless_.erase(modeless_.begin() + static_cast<long>(i));
+      modelessOwners_.erase(modelessOwners_.begin() + static_cast<long>(i));
+    }
   timers_.erase(
       std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.wnd == &wnd; }),
       timers_.end());

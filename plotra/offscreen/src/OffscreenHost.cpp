@@ -180,6 +180,11 @@ void OffscreenHost::ShowModalMessage(const std::wstring& caption, const std::wst
   messages.push_back(Message{caption + L": " + text, kMessageOk});
 }
 
+int32_t OffscreenHost::RunModalDialog(const com::DialogTemplate& dialog) {
+  dialogs.push_back(dialog);
+  return com::kDialogOk;
+}
+
 void OffscreenHost::SetTimer(uint32_t id, uint32_t periodMs) {
   const uint32_t period = periodMs == 0 ? 1 : periodMs;
   timers_[id] = Timer{period, nowMs_ + period};
@@ -203,6 +208,14 @@ void OffscreenHost::MovePointer(int32_t x, int32_t y) {
 
 void OffscreenHost::MessageBox(const std::wstring& text, uint32_t style) { messages.push_back(Message{text, style}); }
 
-void OffscreenHost::CopyPictureToClipboard(int32_t, int32_t) { ++clipboardCopies; }
+ClipboardResult OffscreenHost::CopyPictureToClipboard(int32_t width, int32_t height) {
+  ++clipboardCopies;
+  if (clipboardAnswer != ClipboardResult::Copied) return clipboardAnswer;
+  // The context is current with the new picture drawn and not yet swapped.
+  clipboardPixels = context_->readPixels();
+  clipboardWidth = width;
+  clipboardHeight = height;
+  return ClipboardResult::Copied;
+}
 
 }  // namespace plotra

@@ -1,5 +1,7 @@
 #include "ReferenceAnalogGlow.h"
 
+#include "ReferenceRaster.h"
+
 #include <ipp/Resize.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ void ReferenceAnalogGlow::Reset() {
 }
 
 void ReferenceAnalogGlow::Update(const double* xy, int pointCount) {
-  CGlowImage::Rasterise(xy, pointCount, zeroLevel_, [this](int p) { canvas[static_cast<size_t>(p)] = pen_; });
+  for (int p : RasterPixels(xy, pointCount, zeroLevel_)) canvas[static_cast<size_t>(p)] = pen_;
   for (int p = 0; p < kN; ++p) {
     const GlColor& c = canvas[static_cast<size_t>(p)];
     const uint32_t packed = static_cast<uint32_t>(c.r * 255.0) | (static_cast<uint32_t>(c.g * 255.0) << 8) |

@@ -1,5 +1,7 @@
 #include "ReferenceDigitalGlow.h"
 
+#include "ReferenceRaster.h"
+
 #include <ipp/Resize.h>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ void ReferenceDigitalGlow::Reset() {
 
 void ReferenceDigitalGlow::Update(const double* xy, int pointCount, bool picture) {
   std::fill(frameImage.begin(), frameImage.end(), GlColor{});
-  CGlowImage::Rasterise(xy, pointCount, zeroLevel_, [this](int p) { frameImage[static_cast<size_t>(p)] = pen_; });
+  for (int p : RasterPixels(xy, pointCount, zeroLevel_)) frameImage[static_cast<size_t>(p)] = pen_;
   uint8_t* slot = slots.data() + static_cast<size_t>(current) * kN;
   for (int p = 0; p < kN; ++p)
     if (!frameImage[static_cast<size_t>(p)].IsTransparentBlack()) ++slot[p];

@@ -2,7 +2,11 @@
 // off-screen host, after a first paint has fixed the pixel scales.
 #include "RenderFixture.h"
 
+#include <com/DispatchObject.h>
+
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -202,23 +206,51 @@ TEST_F(InteractionTest, HoveredChannelIsHighlightedWithFilledMarkerAndDashedLine
   EXPECT_GT(black, 40);   // ... and black between them
 }
 
-TEST_F(InteractionTest, RightClickOnAZeroSizeFieldFiresOnlyOnTheAnchor) {
+// A field is hit where its text is drawn, whatever its alignment; outside the
+// text, and before the paint that draws it, nothing fires.
+TEST_F(InteractionTest, RightClickOnAFieldHitsWhereItsTextIsDrawn) {
   const int px = Col(0.5), py = Row(0.6);
   ctrl_->SetTextFieldX(3, ctrl_->ColumnToWorld(px));
   ctrl_->SetTextFieldY(3, ctrl_->RowToWorld(py));
   ctrl_->SetTextFieldText(3, L"Field");
+  ctrl_->SetTextFieldTxtColor(3, 0x00FFFF);
   host_->RButtonDown(px, py);
   EXPECT_TRUE(host_->events.empty());  // invisible
-
   ctrl_->SetTextFieldVisible(3, 1);
-  host_->RButtonDown(px + 1, py);
-  host_->RButtonDown(px, py - 1);
-  EXPECT_TRUE(host_->events.empty());
   host_->RButtonDown(px, py);
-  ASSERT_EQ(host_->events.size(), 1u);
-  EXPECT_EQ(host_->events[0].id, eventid::OnRClickField);
-  ASSERT_EQ(host_->events[0].args.size(), 1u);
-  EXPECT_EQ(host_->events[0].args[0].I32(), 3);
+  EXPECT_TRUE(host_->events.empty());  // not drawn yet
+  const Rgba yellow = Bytes(0x00FFFF);
+  for (int32_t align : {int32_t{ALIGN_CENTER}, int32_t{ALIGN_RIGHT}, int32_t{ALIGN_LEFT}, int32_t{7}}) {
+    SCOPED_TRACE(align);
+    ctrl_->SetTextFieldAlign(3, align);
+    ASSERT_TRUE(host_->Paint());
+    int left = 600, right = -1, top = 400, bottom = -1;
+    for (int y = py - 20; y <= py + 20; ++y)
+      for (int x = 0; x < 600; ++x)
+        if (Near(At(x, y), yellow)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(right - left, 20);
+    host_->events.clear();
+    const int middle = (left + right) / 2;
+    for (const auto& [x, y] : {std::pair{left + 1, py}, std::pair{right - 1, py}, std::pair{middle, top + 1},
+                               std::pair{middle, bottom - 1}})
+      host_->RButtonDown(x, y);
+    ASSERT_EQ(host_->events.size(), 4u);
+    for (const auto& e : host_->events) {
+      EXPECT_EQ(e.id, eventid::OnRClickField);
+      ASSERT_EQ(e.args.size(), 1u);
+      EXPECT_EQ(e.args[0].I32(), 3);
+    }
+    host_->events.clear();
+    for (const auto& [x, y] : {std::pair{left - 5, py}, std::pair{right + 5, py}, std::pair{middle, py - 12},
+                               std::pair{middle, py + 12}})
+      host_->RButtonDown(x, y);
+    EXPECT_TRUE(host_->events.empty());
+  }
 }
 
 TEST_F(InteractionTest, DelayMarkerAt12HitsBetween0985And1015) {
@@ -243,6 +275,8 @@ TEST_F(InteractionTest, CapturedFieldBlocksHoverUntilRelease) {
   ctrl_->SetTextFieldX(0, ctrl_->ColumnToWorld(Col(0.5)));
   ctrl_->SetTextFieldY(0, ctrl_->RowToWorld(Row(0.4)));
   ctrl_->SetTextFieldVisible(0, 1);
+  ctrl_->SetTextFieldText(0, L"Held");
+  ASSERT_TRUE(host_->Paint());  // a field hits where its text was drawn
   host_->LButtonDown(Col(0.5), Row(0.4));
   const int32_t field = ctrl_->Registry().Captured();
   ASSERT_GE(field, 0);
@@ -255,18 +289,92 @@ TEST_F(InteractionTest, CapturedFieldBlocksHoverUntilRelease) {
   EXPECT_EQ(ParameterEvents(), 0);  // a field never notifies
 }
 
-TEST_F(InteractionTest, CtrlCAsksTheNextPaintForTheClipboardCopy) {
+TEST_F(InteractionTest, RequestsBeforeAPaintGiveOneCopyOfTheFinishedPicture) {
   const int before = host_->invalidations;
   host_->KeyDown(kKeyC, false);
   EXPECT_FALSE(ctrl_->ClipboardPending());
   EXPECT_EQ(host_->invalidations, before + 1);
+  ctrl_->put_ClrBgr(0x204060);  // the copy shows this paint's picture
   host_->KeyDown(kKeyC, true);
+  host_->KeyDown(kKeyC, true);
+  ctrl_->PushToClipBoard();
   EXPECT_TRUE(ctrl_->ClipboardPending());
   ASSERT_TRUE(host_->Paint());
   EXPECT_EQ(host_->clipboardCopies, 1);
   EXPECT_FALSE(ctrl_->ClipboardPending());
+  EXPECT_EQ(host_->clipboardWidth, 600);
+  EXPECT_EQ(host_->clipboardHeight, 400);
+  EXPECT_EQ(host_->clipboardPixels, host_->Pixels());
+  EXPECT_TRUE(Near(At(300, 150), Bytes(0x204060)));
   ASSERT_TRUE(host_->Paint());
   EXPECT_EQ(host_->clipboardCopies, 1);
+  EXPECT_TRUE(host_->messages.empty());
+}
+
+TEST_F(InteractionTest, ARefusedClipboardShowsItsMessageKeepsItsPictureAndThePaintGoesOn) {
+  ctrl_->PushToClipBoard();
+  ASSERT_TRUE(host_->Paint());
+  const std::vector<uint8_t> held = host_->clipboardPixels;
+  ASSERT_FALSE(held.empty());
+  struct Case {
+    ClipboardResult answer;
+    const wchar_t* message;
+  };
+  const Case cases[] = {{ClipboardResult::CannotOpen, L"Cannot open the Clipboard"},
+                        {ClipboardResult::CannotSet, L"Unable to set Clipboard data"}};
+  OLE_COLOR background = 0x102030;
+  for (const Case& c : cases) {
+    host_->messages.clear();
+    host_->clipboardAnswer = c.answer;
+    ctrl_->put_ClrBgr(background);
+    ctrl_->PushToClipBoard();
+    ASSERT_TRUE(host_->Paint());
+    ASSERT_EQ(host_->messages.size(), 1u);
+    EXPECT_EQ(host_->messages[0].text, c.message);
+    EXPECT_EQ(host_->messages[0].style, kMessageOk);
+    EXPECT_FALSE(ctrl_->ClipboardPending());
+    EXPECT_EQ(host_->clipboardPixels, held);
+    EXPECT_TRUE(Near(At(300, 150), Bytes(background)));  // painted all the same
+    background += 0x101010;
+  }
+  ASSERT_TRUE(host_->Paint());
+  EXPECT_EQ(host_->messages.size(), 1u);  // no request, no copy, no message
+}
+
+// A sink that lets the control go while it handles the event: the host's
+// window goes away and with it the last reference.
+class DetachingSink final : public com::DispatchObject {
+public:
+  explicit DetachingSink(OffscreenHost* host) : host_(host) {}
+  com::HRESULT Invoke(com::DISPID id, com::InvokeKind, const com::Variant*, size_t, com::Variant*) override {
+    if (id == eventid::OnParametersChanged) {
+      ++calls;
+      host_->Detach();
+    }
+    return com::S_OK;
+  }
+  com::HRESULT GetIDOfName(const std::wstring&, com::DISPID*) override { return com::DISP_E_UNKNOWNNAME; }
+  int calls = 0;
+
+private:
+  OffscreenHost* host_;
+};
+
+TEST_F(InteractionTest, ASinkReleasingTheLastReferenceInTheEventEndsTheTimerCleanly) {
+  auto* sink = new DetachingSink(host_.get());
+  uint32_t cookie = 0;
+  ASSERT_EQ(static_cast<com::IEventSource*>(ctrl_)->Advise(sink, &cookie), com::S_OK);
+  host_->LButtonDown(Col(0.5), Row(0.25));
+  host_->MouseMove(Col(0.5), Row(0.3));
+  host_->LButtonUp(Col(0.5), Row(0.3));
+  ctrl_->Release();  // the host's reference is the last one now
+  ctrl_ = nullptr;
+  host_->AdvanceClock(150);  // the timer fires; the control is gone after it
+  EXPECT_EQ(sink->calls, 1);
+  EXPECT_EQ(host_->View(), nullptr);
+  host_->AdvanceClock(300);
+  EXPECT_EQ(sink->calls, 1);
+  sink->Release();
 }
 
 TEST_F(InteractionTest, RegistryFollowsTheChannelCount) {

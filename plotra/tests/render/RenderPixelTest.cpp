@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace plotra::testing {
@@ -175,6 +177,93 @@ TEST_F(RenderPixelTest, ConstantTraceLandsOnItsRowInItsColour) {
   EXPECT_FALSE(Near(At(ctrl_->WorldToColumn(1.05), row), green));
 }
 
+// NaN and ±inf samples are a gap in lines and dots alike, dense frames
+// (drawn as envelopes) included: the gap's columns stay dark top to bottom.
+TEST_F(RenderPixelTest, NonFiniteSamplesAreGapsInLinesAndDots) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const Rgba green = Bytes(0x00FF00);
+  for (int32_t points : {400, 1000}) {
+    for (int32_t style : {CChannelTrace::kStyleVects, CChannelTrace::kStyleDots}) {
+      for (double bad : {std::nan(""), inf, -inf}) {
+        SCOPED_TRACE(std::to_string(points) + " points, style " + std::to_string(style) + ", " +
+                     std::to_string(bad));
+        Host(600, 400);
+        ctrl_->put_NumPoints(points);
+        ctrl_->put_IndFirstVisible(0);
+        ctrl_->put_NumPointsVisible(points);
+        ctrl_->SetChannelVisible(0, 1);
+        ctrl_->SetChannelColor(0, 0x00FF00);
+        ctrl_->SetChannelPos(0, 0.35);
+        ctrl_->SetChannelStyle(0, style);
+        std::vector<double> y(static_cast<size_t>(points), 0.27);
+        for (int32_t k = points * 2 / 5; k < points * 3 / 5; ++k) y[static_cast<size_t>(k)] = bad;
+        ctrl_->PutPointsChannel(0, y.data());
+        ASSERT_TRUE(host_->Paint());
+        const int row = ctrl_->WorldToRow(0.62);
+        EXPECT_TRUE(Near(At(ctrl_->WorldToColumn(0.2), row), green));
+        EXPECT_TRUE(Near(At(ctrl_->WorldToColumn(0.8), row), green));
+        int lit = 0;
+        for (int c = ctrl_->WorldToColumn(0.42); c <= ctrl_->WorldToColumn(0.58); ++c)
+          for (int r = ctrl_->WorldToRow(1.0); r <= ctrl_->WorldToRow(0.0); ++r) lit += Near(At(c, r), green);
+        EXPECT_EQ(lit, 0);
+      }
+    }
+  }
+}
+
+// A step to a huge value is a vertical edge to the plot's border in the
+// vector drawing and in the raster, however far the value lies.
+TEST_F(RenderPixelTest, HugeSamplesAreClippedAlikeInLinesAndRasters) {
+  const Rgba green = Bytes(0x00FF00);
+  for (double huge : {1e8, 1e12, 1e300, -1e8, -1e300}) {
+    SCOPED_TRACE(huge);
+    Host(600, 400);
+    ctrl_->put_NumPoints(400);
+    ctrl_->put_IndFirstVisible(0);
+    ctrl_->put_NumPointsVisible(400);
+    ctrl_->put_AfterGlowStyle(1);
+    ctrl_->put_VisibleDelay(0);  // its label would cover the edge's top
+    ctrl_->SetChannelVisible(0, 1);
+    ctrl_->SetChannelColor(0, 0x00FF00);
+    ctrl_->SetChannelPos(0, 0.35);
+    std::vector<double> y(400, 0.2);
+    for (size_t k = 200; k < 400; ++k) y[k] = huge;
+    ASSERT_TRUE(host_->Paint());  // the plot rectangle reaches the raster
+    ctrl_->PutPointsChannel(0, y.data());
+    ctrl_->put_AfterGlowStyle(0);  // the lines alone
+    ctrl_->PutPointsChannel(0, y.data());
+    ASSERT_TRUE(host_->Paint());
+    // The edge lies between x 199/399 and 200/399; rows between the level
+    // (0.55) and the plot's border on the huge value's side.
+    const int c0 = ctrl_->WorldToColumn(199.0 / 399) - 1, c1 = ctrl_->WorldToColumn(200.0 / 399) + 1;
+    for (double wy : huge > 0 ? std::vector<double>{0.6, 0.8, 0.98} : std::vector<double>{0.5, 0.3, 0.02}) {
+      bool edge = false;
+      for (int c = c0; c <= c1; ++c) edge = edge || Near(At(c, ctrl_->WorldToRow(wy)), green);
+      EXPECT_TRUE(edge) << "lines at y " << wy;
+    }
+  }
+  // The raster of the same frame: canvas column 200 lit from the level to the edge.
+  for (double huge : {1e8, 1e300, -1e8, -1e300}) {
+    SCOPED_TRACE(huge);
+    CChannelTrace trace;
+    trace.SetPointCount(400);
+    trace.SetTraceColor(GlColor{0.f, 1.f, 0.f, 1.f});
+    trace.SetGlowStyle(1);
+    trace.SetZeroLevel(0.35);
+    ASSERT_TRUE(trace.SetPlotRect(40, 85, 440, 371));
+    std::vector<double> y(400, 0.2);
+    for (size_t k = 200; k < 400; ++k) y[k] = huge;
+    trace.StoreFrame(y.data());
+    const std::vector<GlColor>& canvas = trace.Glow().Canvas();
+    const int level = static_cast<int>(300 * 0.55);
+    for (int row = huge > 0 ? level + 1 : 0; row < (huge > 0 ? 300 : level); ++row) {
+      bool edge = false;
+      for (int c = 199; c <= 201; ++c) edge = edge || !canvas[static_cast<size_t>(row * 400 + c)].IsTransparentBlack();
+      EXPECT_TRUE(edge) << "raster row " << row;
+    }
+  }
+}
+
 TEST_F(RenderPixelTest, LevelMarkerTriangleAtTheRightEdge) {
   ASSERT_TRUE(host_->Paint());
   const Rgba level = Bytes(9234160);
@@ -289,6 +378,54 @@ TEST_F(RenderPixelTest, DamagedBagBordersKeepThePlotInsideTheWindow) {
   EXPECT_LE(r.y1, 400);
   EXPECT_GT(ctrl_->Font().glyphHeight, 0);
   EXPECT_LT(ctrl_->Font().glyphHeight, 400);
+}
+
+// A border that is no number, or one wide enough to squeeze the plot to
+// nothing, through a setter or a bag: the plot stays in the window with its
+// graticule. Setters ignore what is no number; bags give it the default.
+TEST_F(RenderPixelTest, NonFiniteAndHugeBordersLeaveAPlot) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  using Put = void (CPlotraCtrl::*)(double);
+  using Get = double (CPlotraCtrl::*)();
+  struct Border {
+    const wchar_t* name;
+    Put put;
+    Get get;
+    double fallback;
+  };
+  const Border borders[] = {{L"LeftBorder", &CPlotraCtrl::put_LeftBorder, &CPlotraCtrl::get_LeftBorder, 0.1},
+                            {L"RightBorder", &CPlotraCtrl::put_RightBorder, &CPlotraCtrl::get_RightBorder, 0.4},
+                            {L"TopBorder", &CPlotraCtrl::put_TopBorder, &CPlotraCtrl::get_TopBorder, 0.1},
+                            {L"BottomBorder", &CPlotraCtrl::put_BottomBorder, &CPlotraCtrl::get_BottomBorder, 0.3}};
+  auto plotShows = [this] {
+    if (!host_->Paint()) return false;
+    const PlotRect& r = ctrl_->ChannelMarker(0).Trace().GetPlotRect();
+    if (!(r.x0 >= 0 && r.x1 <= 600 && r.y0 >= 0 && r.y1 <= 400 && r.x1 - r.x0 >= 20 && r.y1 - r.y0 >= 15))
+      return false;
+    // The graticule's frame on the plot's left edge (rows counted top-down).
+    const int row = 400 - (r.y0 + r.y1) / 2;
+    return Near(At(r.x0, row), Grid(), 3) || Near(At(r.x0 - 1, row), Grid(), 3) ||
+           Near(At(r.x0 + 1, row), Grid(), 3);
+  };
+  for (double value : {nan, inf, -inf, 1e300, 1e9}) {
+    SCOPED_TRACE(value);
+    const bool finite = std::isfinite(value);
+    Host(600, 400);
+    for (const Border& b : borders) {
+      (ctrl_->*b.put)(value);
+      EXPECT_EQ((ctrl_->*b.get)(), finite ? (value > 0 ? 10.0 : 0.0) : b.fallback) << com::ToUtf8(b.name);
+    }
+    EXPECT_TRUE(plotShows()) << "through the setters";
+
+    Host(600, 400);
+    com::PropertyBag bag;
+    for (const Border& b : borders) bag.Write(b.name, com::Variant(value));
+    ASSERT_EQ(ctrl_->Load(bag), com::S_OK);
+    for (const Border& b : borders)
+      EXPECT_EQ((ctrl_->*b.get)(), finite ? (value > 0 ? 10.0 : 0.0) : b.fallback) << com::ToUtf8(b.name);
+    ASSERT_EQ(ctrl_->OnCreate(), com::S_OK);
+    EXPECT_TRUE(plotShows()) << "from a bag";
+  }
 }
 
 // A window created anew comes with a new context, whose matrices know nothing

@@ -5,7 +5,18 @@
 #include <com/PropertyBag.h>
 #include <com/Registry.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCursor>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -128,6 +139,19 @@ QPoint PlotraWidget::devicePixels(const QPointF& logical) const {
   return QPoint(static_cast<int>(std::floor(logical.x() * dpr)), static_cast<int>(std::floor(logical.y() * dpr)));
 }
 
+bool PlotraWidget::event(QEvent* event) {
+  // Ctrl+C is the control's own key: no shortcut of the window takes it
+  // while the control has the focus.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QOpenGLWidget::event(event);
+}
+
 void PlotraWidget::paintGL() {
   if (!view_) {
     QOpenGLContext::currentContext()->functions()->glClearColor(0, 0, 0, 1);
@@ -228,21 +252,122 @@ void PlotraWidget::MovePointer(int32_t x, int32_t y) {
 
 void PlotraWidget::MessageBox(const std::wstring& text, uint32_t style) {
   const QString t = QString::fromStdWString(text);
-  if (messageHandler_) {
-    messageHandler_(t, style);
+  // A modal box must not run inside paintGL (the copy's messages come from
+  // the paint): it is shown once the paint is over.
+  if (context_->inPaint) {
+    QMetaObject::invokeMethod(this, [this, t, style] { showMessage(t, style); }, Qt::QueuedConnection);
     return;
   }
-  if (style & kMessageIconError) QMessageBox::critical(this, QString(), t);
-  else QMessageBox::information(this, QString(), t);
+  showMessage(t, style);
 }
 
-void PlotraWidget::CopyPictureToClipboard(int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return;
+void PlotraWidget::showMessage(const QString& text, uint32_t style) {
+  if (messageHandler_) {
+    messageHandler_(text, style);
+    return;
+  }
+  if (style & kMessageIconError) QMessageBox::critical(this, QString(), text);
+  else QMessageBox::information(this, QString(), text);
+}
+
+int32_t PlotraWidget::RunModalDialog(const com::DialogTemplate& dialog) {
+  // Dialog units from the metrics of the dialog font at the template's size.
+  QFont font = QApplication::font();
+  font.setPointSize(dialog.fontPoints > 0 ? dialog.fontPoints : 8);
+  const QFontMetrics fm(font);
+  const int average =
+      (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+  const int lineHeight = fm.height();
+  auto px = [average](int du) { return du * average / 4; };
+  auto py = [lineHeight](int du) { return du * lineHeight / 8; };
+
+  QDialog box(this);
+  box.setFont(font);
+  box.setWindowTitle(QString::fromStdWString(dialog.caption));
+  box.setFixedSize(px(dialog.cx), py(dialog.cy));
+  int32_t result = com::kDialogCancel;
+  for (const com::DialogItem& item : dialog.items) {
+    const QRect place(px(item.x), py(item.y), px(item.cx), py(item.cy));
+    switch (item.kind) {
+      case com::DialogItem::Kind::Icon: {
+        auto* label = new QLabel(&box);
+        const int n = item.iconSize;
+        if (n > 0 && item.iconPixels.size() >= static_cast<size_t>(n) * static_cast<size_t>(n) * 4) {
+          const QImage image(item.iconPixels.data(), n, n, n * 4, QImage::Format_RGBA8888);
+          label->setPixmap(QPixmap::fromImage(image.copy()));
+        }
+        label->move(place.topLeft());
+        label->resize(n, n);
+        break;
+      }
+      case com::DialogItem::Kind::Static: {
+        auto* label = new QLabel(QString::fromStdWString(item.text), &box);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(place);
+        break;
+      }
+      case com::DialogItem::Kind::DefPushButton:
+      case com::DialogItem::Kind::PushButton: {
+        auto* button = new QPushButton(QString::fromStdWString(item.text), &box);
+        button->setGeometry(place);
+        button->setDefault(item.kind == com::DialogItem::Kind::DefPushButton);
+        const int32_t id = item.id;
+        connect(button, &QPushButton::clicked, &box, [&box, &result, id] {
+          result = id;
+          box.done(static_cast<int>(id));
+        });
+        break;
+      }
+    }
+  }
+  box.exec();
+  return result;
+}
+
+bool PlotraWidget::ScreenReadable() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+QImage PlotraWidget::renderedFrame(int32_t width, int32_t height) const {
   QImage image(width, height, QImage::Format_RGBA8888);
   QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
   f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
   f->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-  emit clipboardPictureReady(image.mirrored());
+  // GL rows run bottom-up; the picture is opaque whatever alpha the frame holds.
+  return image.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage PlotraWidget::screenArea() const {
+  QScreen* s = screen();
+  if (!s) return QImage();
+  // The widget's rectangle on the screen: what the screen shows there now,
+  // the previous frame and whatever covers it.
+  const QPoint origin = mapToGlobal(QPoint(0, 0)) - s->geometry().topLeft();
+  const QPixmap grabbed = s->grabWindow(0, origin.x(), origin.y(), width(), height());
+  if (grabbed.isNull()) return QImage();
+  return grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+ClipboardResult PlotraWidget::WriteSystemClipboard(const QImage& picture) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread()) return ClipboardResult::CannotOpen;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return ClipboardResult::CannotOpen;
+  auto* data = new QMimeData;
+  data->setImageData(picture);
+  clipboard->setMimeData(data, QClipboard::Clipboard);  // the clipboard owns it now
+  // A platform that could not take the selection keeps (or reports) other data.
+  if (clipboard->mimeData(QClipboard::Clipboard) != data) return ClipboardResult::CannotSet;
+  return ClipboardResult::Copied;
+}
+
+ClipboardResult PlotraWidget::CopyPictureToClipboard(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return ClipboardResult::CannotSet;
+  QImage picture;
+  if (ScreenReadable()) picture = screenArea();
+  if (picture.isNull()) picture = renderedFrame(width, height);
+  const ClipboardResult result = clipboardWriter_ ? clipboardWriter_(picture) : WriteSystemClipboard(picture);
+  if (result == ClipboardResult::Copied) emit clipboardPictureReady(picture);
+  return result;
 }
 
 }  // namespace plotra

@@ -5,6 +5,7 @@
 
 #include <kxadc/kxadc.h>
 
+#include "acquisition/DisplayTextFields.h"
 #include "acquisition/ScopeConstants.h"
 #include "acquisition/TriggerSearch.h"
 
@@ -45,15 +46,21 @@ int CAcquisitionCycle::BlockSamples() const {
 
 void CAcquisitionCycle::TickAcquire() {
   bool readAny = false;
+  buffers_.rolling = flags_.rollMode;
+  if (!flags_.deviceOpen || !settings_.running) failedPositionReads_ = 0;
   if (flags_.deviceOpen && settings_.running) {
     readAny = ReadBlocks();
     if (readAny) {
       if (!flags_.rollMode) ProcessFrames();
+      buffers_.holdsSamples = true;
       ComputeMath();
       if (geometry_.interpFactor > 1 && !flags_.rollMode) geometry_.windowStart = SoftTrigger();
       if (flags_.remoteMode) hooks_.ExportWaveform();
     }
   }
+
+  ShowWaiting(settings_.running && !flags_.rollMode && settings_.triggerMode == TriggerNormal &&
+              !buffers_.holdsSamples);
 
   if (settings_.running || flags_.forceRedraw) {
     FeedDisplay();
@@ -72,10 +79,23 @@ void CAcquisitionCycle::TickAcquire() {
   if (settings_.running && settings_.spectrumOn) hooks_.UpdateSpectrum();
 }
 
+void CAcquisitionCycle::ShowWaiting(bool waiting) {
+  if (waiting == waitingShown_) return;
+  waitingShown_ = waiting;
+  display_.SetTextFieldVisible(kWaitingField, waiting ? 1 : 0);
+}
+
 bool CAcquisitionCycle::ReadBlocks() {
   lastTickBlocks_ = 0;
   int32_t p = 0;
-  if (readPointer_(device_.type, device_.number, &p) != 0) return false;
+  if (readPointer_(device_.type, device_.number, &p) != 0) {
+    if (++failedPositionReads_ >= kLostPositionTicks) {
+      failedPositionReads_ = 0;
+      hooks_.ReadPositionLost();
+    }
+    return false;
+  }
+  failedPositionReads_ = 0;
   const int b = BlockSamples();
   if (b <= 0 || device_.ringSize <= 0 || device_.ringBuffer == nullptr) return false;
   if (!flags_.rollMode && !FramesReady()) return false;
@@ -85,18 +105,28 @@ bool CAcquisitionCycle::ReadBlocks() {
   const int blocks = static_cast<int>(std::floor(static_cast<double>(available) / (2.0 * b)));
   if (blocks <= 0) return false;
 
+  // Outside roll mode block k lands in frame slot (frameIndex + k) mod N, so
+  // only the last N blocks of the tick survive it: the earlier ones would be
+  // overwritten before anything reads them, and are skipped (their positions
+  // still advance). In roll mode every block is appended and kept.
+  const int firstKept = flags_.rollMode ? 0 : std::max(blocks - geometry_.frameCount, 0);
   for (int k = 0; k < blocks; ++k) {
-    CopyBlock(kChannel1, b);
-    CopyBlock(kChannel2, b);
+    if (k >= firstKept) {
+      CopyBlock(kChannel1, b);
+      CopyBlock(kChannel2, b);
+    }
     flags_.dataReady = true;
     if (++buffers_.frameIndex >= geometry_.frameCount) buffers_.frameIndex = 0;
     device_.readPosition += 2 * b;
     while (device_.readPosition >= device_.ringSize) device_.readPosition -= device_.ringSize;
     if (flags_.rollMode) {
-      device_.writePosition += (b / kPacketSamples) * geometry_.validPerPacket;
+      const int appended = (b / kPacketSamples) * geometry_.validPerPacket;
+      device_.writePosition += appended;
       while (device_.writePosition >= geometry_.interpFrameLength)
         device_.writePosition -= geometry_.interpFrameLength;
       if (device_.writePosition < 0) device_.writePosition = 0;
+      buffers_.rollFilled = std::min(buffers_.rollFilled + appended, std::max(geometry_.interpFrameLength, 0));
+      buffers_.rollEnd = device_.writePosition;
     }
   }
   lastTickBlocks_ = blocks;
@@ -164,13 +194,28 @@ void CAcquisitionCycle::ProcessFrames() {
     for (int i = 0; i < frames; ++i)
       interpolator_.InterpolateFrame(raw[i], interp[i], geometry_.interpFactor, kind);
   }
-  for (int ch = kChannel1; ch <= kChannel2; ++ch) {
-    auto& interp = buffers_.interpFrames[ch];
-    const int frames = std::min<int>(n, static_cast<int>(interp.size()));
-    if (frames <= 0) continue;
-    combiner_.CombineFrames(interp, frames, buffers_.display[ch], start, level,
-                            settings_.triggerSlope, window);
+  const int frames = std::min<int>({n, static_cast<int>(buffers_.interpFrames[kChannel1].size()),
+                                     static_cast<int>(buffers_.interpFrames[kChannel2].size())});
+  if (frames <= 0) return;
+  if (frames == 1) {
+    for (int ch = kChannel1; ch <= kChannel2; ++ch)
+      combiner_.CombineFrames(buffers_.interpFrames[ch], 1, buffers_.display[ch], start, level,
+                              settings_.triggerSlope, window);
+    return;
   }
+  // One shift per frame, found on the trigger source, for both channels:
+  // aligning each channel on its own crossings would slide channel 2 onto
+  // channel 1's trigger point and lose the time between them.
+  const int k = TriggerSourceChannel(settings_);
+  if (IsInputChannel(k)) {
+    const DisplayedTrigger t =
+        DisplayedTriggerFor(settings_.triggerLevel, settings_.triggerSlope, settings_.inverted[k] != 0);
+    combiner_.AlignFrames(buffers_.interpFrames[k], frames, start, t.level, t.slope, window);
+  } else {
+    combiner_.UseNewestOnly(frames);
+  }
+  for (int ch = kChannel1; ch <= kChannel2; ++ch)
+    combiner_.AverageAligned(buffers_.interpFrames[ch], frames, buffers_.display[ch]);
 }
 
 void CAcquisitionCycle::ComputeMath() {
@@ -236,7 +281,14 @@ void CAcquisitionCycle::FeedDisplay() {
 }
 
 void CAcquisitionCycle::CentreWindow() {
-  geometry_.centreStart = static_cast<int>((geometry_.interpFrameLength - geometry_.screenPoints) * 0.5);
+  // The middle of the screen on the middle of the window, where the module
+  // puts the trigger: the window is frameLength raw spacings long, so its
+  // middle is point frameLength × L / 2 of the interpolated frame, and the
+  // screen's is point (screenPoints − 1) / 2.
+  const double middle = 0.5 * geometry_.frameLength * geometry_.interpFactor -
+                        0.5 * (geometry_.screenPoints - 1);
+  const int latest = std::max(geometry_.interpFrameLength - geometry_.screenPoints, 0);
+  geometry_.centreStart = std::clamp(static_cast<int>(std::lround(middle)), 0, latest);
   geometry_.windowStart = geometry_.centreStart;
 }
 
@@ -257,8 +309,13 @@ void CAcquisitionCycle::ApplyTimebase() {
   }
   geometry_.interpFactor = factor;
   geometry_.interpFrameLength = factor * (frameLength - 1) + 1;
-  geometry_.screenPoints =
-      ToPoints(perWindow * geometry_.interpFrameLength, geometry_.interpFrameLength);
+  // The display spreads its points from edge to edge, so the ten divisions
+  // hold screenPoints − 1 spacings of windowSeconds / (frameLength × L): the
+  // interpolated frame's L (n − 1) + 1 points cover only (n − 1) / n of the
+  // window, and counting them as the whole window stretched a fast time base
+  // by up to 10 %.
+  const double spacings = perWindow * frameLength * factor * (1.0 + 1e-9);
+  geometry_.screenPoints = ToPoints(spacings + 1.0, geometry_.interpFrameLength);
   CentreWindow();
 
   display_.put_NumPoints(geometry_.screenPoints);
@@ -267,6 +324,10 @@ void CAcquisitionCycle::ApplyTimebase() {
 
   const size_t interpLength = static_cast<size_t>(geometry_.interpFrameLength);
   for (auto& d : buffers_.display) d.assign(interpLength, 0.0);
+  buffers_.holdsSamples = false;
+  buffers_.rolling = flags_.rollMode;
+  buffers_.rollEnd = 0;
+  buffers_.rollFilled = 0;
   hooks_.ResizeSpectrumBuffers();
   const int n = std::max(geometry_.frameCount, 1);
   for (int ch = kChannel1; ch <= kChannel2; ++ch) {

@@ -42,9 +42,17 @@ void FrameCombiner::CombineFrames(const ConstSamples* frames, int count, Samples
     nspdbCopy(frames[0].data(), out.data(), std::min(frames[0].size(), out.size()));
     return;
   }
-  const int newest = count - 1;
+  AlignFrames(frames, count, start, level, slope, window);
+  AverageAligned(frames, count, out);
+}
+
+void FrameCombiner::AlignFrames(const ConstSamples* frames, int count, int start, double level, int slope,
+                                int window) {
   used_.clear();
-  shifts_.assign(count, 0);
+  shifts_.assign(std::max(count, 0), 0);
+  alignedCount_ = std::max(count, 0);
+  if (frames == nullptr || count <= 0) return;
+  const int newest = count - 1;
   const int crossing = FindCrossing(frames[newest], start, level, slope, window);
   if (crossing > 0) {
     shifts_[newest] = crossing - start;
@@ -67,7 +75,17 @@ void FrameCombiner::CombineFrames(const ConstSamples* frames, int count, Samples
     }
   }
   used_.push_back(newest);
+}
 
+void FrameCombiner::UseNewestOnly(int count) {
+  used_.clear();
+  shifts_.assign(std::max(count, 0), 0);
+  alignedCount_ = std::max(count, 0);
+  if (count > 0) used_.push_back(count - 1);
+}
+
+void FrameCombiner::AverageAligned(const ConstSamples* frames, int count, Samples out) {
+  if (frames == nullptr || out.empty() || used_.empty() || count != alignedCount_) return;
   // out[t] = mean over the used frames of frame[clamp(t + shift)]; summed
   // frame by frame so the inner loops run straight through memory.
   const int length = out.size();
@@ -87,12 +105,28 @@ void FrameCombiner::CombineFrames(const ConstSamples* frames, int count, Samples
   nspdbMpy1(1.0 / static_cast<double>(used_.size()), out.data(), length);
 }
 
-void FrameCombiner::CombineFrames(const std::vector<std::vector<double>>& frames, int count, Samples out,
-                                  int start, double level, int slope, int window) {
+const ConstSamples* FrameCombiner::Views(const std::vector<std::vector<double>>& frames, int& count) {
   count = std::min(count, static_cast<int>(frames.size()));
   views_.clear();
   for (int i = 0; i < count; ++i) views_.emplace_back(frames[i]);
-  CombineFrames(views_.data(), count, out, start, level, slope, window);
+  return views_.data();
+}
+
+void FrameCombiner::CombineFrames(const std::vector<std::vector<double>>& frames, int count, Samples out,
+                                  int start, double level, int slope, int window) {
+  const ConstSamples* views = Views(frames, count);
+  CombineFrames(views, count, out, start, level, slope, window);
+}
+
+void FrameCombiner::AlignFrames(const std::vector<std::vector<double>>& frames, int count, int start,
+                                double level, int slope, int window) {
+  const ConstSamples* views = Views(frames, count);
+  AlignFrames(views, count, start, level, slope, window);
+}
+
+void FrameCombiner::AverageAligned(const std::vector<std::vector<double>>& frames, int count, Samples out) {
+  const ConstSamples* views = Views(frames, count);
+  AverageAligned(views, count, out);
 }
 
 }  // namespace velmora

@@ -28,19 +28,25 @@ int FindCrossing(ConstSamples a, int start, double level, int slope, int window)
   return -1;
 }
 
+DisplayedTrigger DisplayedTriggerFor(double triggerLevel, int triggerSlope, bool sourceInverted) {
+  DisplayedTrigger t;
+  t.level = triggerLevel / 10.0;
+  t.slope = triggerSlope;
+  if (sourceInverted) {
+    t.level = -t.level;
+    t.slope = t.slope == 0 ? 1 : 0;
+  }
+  return t;
+}
+
 int SoftTrigger(ConstSamples display, const SoftTriggerInput& in) {
   const double delayPoints = in.screenPoints * in.delayPos;
   int start = static_cast<int>(delayPoints + in.centreStart);
   start = std::clamp(start, 0, std::max(in.interpFrameLength - 1, 0));
   const int window = in.frameCount * in.interpFactor * 3;
 
-  double level = in.triggerLevel / 10.0;
-  int edge = in.triggerSlope;
-  if (in.sourceInverted) {
-    level = -level;
-    edge = edge == 0 ? 1 : 0;
-  }
-  const int crossing = FindCrossing(display, start, level, edge, window);
+  const DisplayedTrigger t = DisplayedTriggerFor(in.triggerLevel, in.triggerSlope, in.sourceInverted);
+  const int crossing = FindCrossing(display, start, t.level, t.slope, window);
 
   int result = static_cast<int>(crossing - delayPoints);
   if (result < 0) result = 0;

@@ -145,6 +145,26 @@ TEST_F(AcquisitionCycleTest, ThreeBlocksWithTenFramesFillConsecutiveFramesAndWra
   EXPECT_DOUBLE_EQ(buffers_.rawFrames[kChannel1][1][0], 0.0);
 }
 
+// Twelve blocks for ten frames: every slot ends up with the newest block that
+// lands in it (blocks 1 and 2 are overwritten by 11 and 12), as if all were copied.
+TEST_F(AcquisitionCycleTest, MoreBlocksThanFramesLeaveTheNewestInEverySlot) {
+  Geometry(1, 126, 10);
+  buffers_.frameIndex = 8;
+  WriteRing(0, 12 * 126, [](int i) { return i / 126 + 1; });  // block number 1..12
+  writePointer_ = 12 * 2 * 126;
+
+  cycle_.TickAcquire();
+
+  EXPECT_EQ(cycle_.LastTickBlocks(), 12);
+  EXPECT_EQ(buffers_.frameIndex, 0);
+  EXPECT_EQ(device_.readPosition, 12 * 2 * 126);
+  const int expected[10] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  for (int slot = 0; slot < 10; ++slot) {
+    EXPECT_DOUBLE_EQ(buffers_.rawFrames[kChannel1][slot][0], expected[slot] / 65536.0) << slot;
+    EXPECT_DOUBLE_EQ(buffers_.rawFrames[kChannel2][slot][125], -expected[slot] / 65536.0) << slot;
+  }
+}
+
 TEST_F(AcquisitionCycleTest, PointerFailureSkipsBlocksButStillFeedsAndMeasures) {
   struct CountingHooks : ITickHooks {
     int measured = 0;
@@ -161,6 +181,32 @@ TEST_F(AcquisitionCycleTest, PointerFailureSkipsBlocksButStillFeedsAndMeasures) 
   EXPECT_EQ(display_.refreshes, 1);
   EXPECT_EQ(hooks.measured, 5);
   EXPECT_FLOAT_EQ(buffers_.exportValues[4], 9.0f);
+}
+
+// A second of failed position reads in a row is lost data, reported once;
+// a read that works in between starts the count again.
+TEST_F(AcquisitionCycleTest, ASecondOfFailedPositionReadsIsReportedAsLostData) {
+  struct LostHooks : ITickHooks {
+    int lost = 0;
+    void ReadPositionLost() override { ++lost; }
+  } hooks;
+  CAcquisitionCycle cycle(settings_, geometry_, buffers_, flags_, device_, seconds_, display_, hooks);
+  int status = 1;
+  cycle.SetPointerReader([&](int, int, int32_t* p) {
+    *p = 0;
+    return status;
+  });
+  Geometry(1, 126, 1);
+  for (int i = 0; i < 9; ++i) cycle.TickAcquire();
+  status = 0;
+  cycle.TickAcquire();
+  status = 1;
+  for (int i = 0; i < 9; ++i) cycle.TickAcquire();
+  EXPECT_EQ(hooks.lost, 0);
+  cycle.TickAcquire();
+  EXPECT_EQ(hooks.lost, 1);
+  for (int i = 0; i < 9; ++i) cycle.TickAcquire();
+  EXPECT_EQ(hooks.lost, 1);
 }
 
 TEST_F(AcquisitionCycleTest, StoppedFeedsOnceAfterStartUpThenFillsTheAfterglow) {
@@ -269,7 +315,7 @@ struct TimebaseCase {
   int packets, valid;
   float windowSeconds;
   int interpolation;
-  int screenPoints, factor, interpFrameLength;
+  int screenPoints, factor, interpFrameLength, centreStart;
 };
 
 class ApplyTimebaseTest : public AcquisitionCycleTest,
@@ -283,7 +329,7 @@ TEST_P(ApplyTimebaseTest, Geometry) {
   EXPECT_EQ(geometry_.interpFactor, c.factor);
   EXPECT_EQ(geometry_.interpFrameLength, c.interpFrameLength);
   EXPECT_EQ(geometry_.screenPoints, c.screenPoints);
-  EXPECT_EQ(geometry_.centreStart, (c.interpFrameLength - c.screenPoints) / 2);
+  EXPECT_EQ(geometry_.centreStart, c.centreStart);
   EXPECT_EQ(geometry_.windowStart, geometry_.centreStart);
   EXPECT_EQ(display_.get_NumPoints(), c.screenPoints);
   EXPECT_EQ(display_.get_NumPointsVisible(), c.screenPoints);
@@ -293,19 +339,23 @@ TEST_P(ApplyTimebaseTest, Geometry) {
   EXPECT_EQ(buffers_.rawFrames[kChannel1][0].size(), static_cast<size_t>(c.packets * c.valid));
 }
 
-// Index 13 is 250 µs/div (window 2.875 ms); index 3 is 100 нс/div.
+// Index 13 is 250 µs/div (window 2.875 ms); index 3 is 100 нс/div. The
+// screen's ten divisions hold screenPoints − 1 point spacings of window /
+// (frameLength × L), and its middle sits on the window's middle, point
+// frameLength × L / 2 (where the module puts the trigger).
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyTimebaseTest,
     ::testing::Values(
-        // 64 × 126 points over 11.5 divisions: 10 of them are 7012 points, no interpolation.
-        TimebaseCase{"Dense", 13, 64, 126, 2.875e-3f, InterpolationLinear, 7012, 1, 8064},
-        // 8 × 126 = 1008 points: 876 on screen, Linear needs ceil(2000/876) = 3.
-        TimebaseCase{"Linear", 13, 8, 126, 2.875e-3f, InterpolationLinear, 2627, 3, 3022},
-        // SinX rounds the factor up to a power of two.
-        TimebaseCase{"SinX", 13, 8, 126, 2.875e-3f, InterpolationSinX, 3503, 4, 4029},
-        TimebaseCase{"None", 13, 8, 126, 2.875e-3f, InterpolationNone, 876, 1, 1008},
+        // 64 × 126 points over 11.5 divisions: 10 of them are 7012.2 spacings, no interpolation.
+        TimebaseCase{"Dense", 13, 64, 126, 2.875e-3f, InterpolationLinear, 7013, 1, 8064, 4032 - 3506},
+        // 8 × 126 = 1008 points: 876 on screen, Linear needs ceil(2000/876) = 3;
+        // 3024 / 1.15 = 2629.6 spacings.
+        TimebaseCase{"Linear", 13, 8, 126, 2.875e-3f, InterpolationLinear, 2630, 3, 3022, 198},
+        // SinX rounds the factor up to a power of two: 4032 / 1.15 = 3506.1 spacings.
+        TimebaseCase{"SinX", 13, 8, 126, 2.875e-3f, InterpolationSinX, 3507, 4, 4029, 2016 - 1753},
+        TimebaseCase{"None", 13, 8, 126, 2.875e-3f, InterpolationNone, 877, 1, 1008, 504 - 438},
         // A window shorter than the screen (device could not stretch): all points.
-        TimebaseCase{"ShortWindow", 3, 1, 12, 5e-7f, InterpolationNone, 12, 1, 12}),
+        TimebaseCase{"ShortWindow", 3, 1, 12, 5e-7f, InterpolationNone, 12, 1, 12, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

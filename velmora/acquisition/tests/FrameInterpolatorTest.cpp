@@ -1,6 +1,7 @@
 // Frame interpolation: copy, linear and sin(x)/x.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -162,6 +163,79 @@ TEST(InterpolateFrame, EmptyInputWritesNothing) {
   for (Interpolation kind : {InterpolationNone, InterpolationLinear, InterpolationSinX})
     EXPECT_TRUE(interp.InterpolateFrame(ConstSamples(), out, 4, kind));
   EXPECT_EQ(out, std::vector<double>(10, 3.0));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The frames of the fast time bases, as the module samples them at its top
+// rate (100 MS/s over 11.5 divisions), with the sin(x)/x factor the screen
+// needs for its 2000 points: 10 ns/div has 11 samples and L = 256.
+struct FastFrame {
+  const char* timebase;
+  int n, L;
+};
+constexpr FastFrame kFastFrames[] = {
+    {"10 ns", 11, 256},  {"25 ns", 28, 128},  {"50 ns", 57, 64},   {"100 ns", 115, 32},
+    {"250 ns", 287, 16}, {"500 ns", 575, 4},  {"1 us", 1150, 2},
+};
+
+// The centred ten divisions of an interpolated frame of n samples.
+struct ScreenPart {
+  int first, count;
+};
+ScreenPart Screen(int n, int L) {
+  const int length = L * (n - 1) + 1;
+  const int count = static_cast<int>(10.0 / 11.5 * n * L) + 1;
+  return {(length - count) / 2, count};
+}
+
+TEST(InterpolateFrameSinX, ALevelStaysALevel) {
+  for (const FastFrame& f : kFastFrames) {
+    SCOPED_TRACE(f.timebase);
+    const std::vector<double> in(f.n, 0.5 / 4.0);  // 0.5 V on the 4 V range
+    std::vector<double> out(InterpLength(f.n, f.L));
+    FrameInterpolator interp;
+    ASSERT_TRUE(interp.InterpolateFrame(in, out, f.L, InterpolationSinX));
+    for (double v : out) ASSERT_NEAR(v, in[0], 1.0 / 65536);
+  }
+}
+
+TEST(InterpolateFrameSinX, ARampFollowsTheLinearResult) {
+  for (const FastFrame& f : kFastFrames) {
+    SCOPED_TRACE(f.timebase);
+    std::vector<double> in(f.n);
+    for (int i = 0; i < f.n; ++i) in[i] = -0.2 + 0.4 * i / (f.n - 1);
+    std::vector<double> sinx(InterpLength(f.n, f.L)), linear(sinx.size());
+    FrameInterpolator interp;
+    ASSERT_TRUE(interp.InterpolateFrame(in, sinx, f.L, InterpolationSinX));
+    ASSERT_TRUE(interp.InterpolateFrame(in, linear, f.L, InterpolationLinear));
+    for (size_t t = 0; t < sinx.size(); ++t) ASSERT_NEAR(sinx[t], linear[t], 0.01 * 0.4) << t;
+  }
+}
+
+// Two periods on screen (4.8 samples a period at 10 ns/div), sampled from
+// several starting phases: the screen shows the sine's full swing, no more
+// and no less.
+TEST(InterpolateFrameSinX, ASineKeepsItsPeakToPeak) {
+  const double amplitude = 0.25;
+  for (const FastFrame& f : kFastFrames) {
+    const double periodSamples = 10.0 / 11.5 * f.n / 2.0;
+    for (double phase : {0.0, 0.7, 1.9, 3.1, 4.4, 5.5}) {
+      SCOPED_TRACE(::testing::Message() << f.timebase << " phase " << phase);
+      std::vector<double> in(f.n);
+      for (int i = 0; i < f.n; ++i) in[i] = amplitude * std::sin(2 * M_PI * i / periodSamples + phase);
+      std::vector<double> out(InterpLength(f.n, f.L));
+      FrameInterpolator interp;
+      ASSERT_TRUE(interp.InterpolateFrame(in, out, f.L, InterpolationSinX));
+      const ScreenPart s = Screen(f.n, f.L);
+      const auto [lo, hi] = std::minmax_element(out.begin() + s.first, out.begin() + s.first + s.count);
+      EXPECT_NEAR(*hi - *lo, 2 * amplitude, 0.01 * 2 * amplitude);
+    }
+  }
 }
 
 }  // namespace

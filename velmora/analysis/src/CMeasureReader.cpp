@@ -1,5 +1,7 @@
 #include "analysis/CMeasureReader.h"
 
+#include <algorithm>
+
 #include "acquisition/OleText.h"
 #include "acquisition/ScaleTables.h"
 #include "analysis/CursorReadoutTexts.h"
@@ -37,7 +39,8 @@ CMeasureReader::CMeasureReader(MeasureFieldTable& fields, const int32_t& mode, C
       display_(display),
       colours_(colours),
       frequency_(MakeFrequencyTable()),
-      degrees_(MakeDegreesTable()) {}
+      degrees_(MakeDegreesTable()),
+      cursors_(settings, geometry, buffers, secondsPerDiv, volts, display) {}
 
 double CMeasureReader::VoltsPerDiv(int channel) const {
   return volts_[channel].ValueAtIndex(settings_.voltsPerDivIndex[channel]);
@@ -45,9 +48,22 @@ double CMeasureReader::VoltsPerDiv(int channel) const {
 
 MeasureReading CMeasureReader::ReadMeasureField(int i) {
   if (i < 0 || i >= kMeasureFieldCount) return {kNoSourceReading, 0.0f};
-  if (mode_ == MeasureAuto) return ReadAuto(fields_[i].autoSource, fields_[i].autoType);
-  // Off, and the cursor modes until their readouts exist.
-  return {kNoSourceReading, 0.0f};
+  switch (mode_) {
+    case MeasureAuto: return ReadAuto(fields_[i].autoSource, fields_[i].autoType);
+    case MeasureVertCursors: return {ReadCursorField(i), 0.0f};
+    case MeasureHorzCursors: return {ReadLevelField(i), 0.0f};
+    default: return {kNoSourceReading, 0.0f};
+  }
+}
+
+std::string CMeasureReader::ReadCursorField(int i) const {
+  if (i < 0 || i >= kMeasureFieldCount) return kNoSourceReading;
+  return cursors_.ReadCursorField(fields_[i].vertSource, fields_[i].vertType);
+}
+
+std::string CMeasureReader::ReadLevelField(int i) const {
+  if (i < 0 || i >= kMeasureFieldCount) return kNoSourceReading;
+  return cursors_.ReadLevelField(fields_[i].horzSource, fields_[i].horzType);
 }
 
 MeasureReading CMeasureReader::ReadAuto(int source, int type) {
@@ -56,13 +72,37 @@ MeasureReading CMeasureReader::ReadAuto(int source, int type) {
   if (type < 0 || type >= MeasureNone) return {std::string(), 0.0f};
   const std::optional<double> v = Measure(channel, type);
   if (!v) return {kUnknownReading, 0.0f};
-  return {Format(channel, type, *v), static_cast<float>(*v)};
+  return {Format(channel, type, *v), static_cast<float>(*v), true, *v};
+}
+
+CMeasureReader::Window CMeasureReader::WindowOf(int channel) {
+  const std::vector<double>& display = buffers_.display[channel];
+  if (!buffers_.rolling) return {ConstSamples(display), geometry_.windowStart, geometry_.screenPoints};
+  // The screen shows the newest points of the ring, ending at its write
+  // position: measure that stretch, in time order, and only as much of it as
+  // holds samples since the last clear.
+  const int length = static_cast<int>(display.size());
+  const int count = std::clamp(std::min(geometry_.screenPoints, buffers_.rollFilled), 0, length);
+  std::vector<double>& stretch = rollStretch_[channel];
+  stretch.resize(static_cast<size_t>(count));
+  if (count > 0) {
+    int at = ((buffers_.rollEnd - count) % length + length) % length;
+    for (int i = 0; i < count; ++i) {
+      stretch[static_cast<size_t>(i)] = display[static_cast<size_t>(at)];
+      if (++at == length) at = 0;
+    }
+  }
+  return {ConstSamples(stretch), 0, count};
 }
 
 std::optional<double> CMeasureReader::Measure(int channel, int type) {
-  const ConstSamples buffer(buffers_.display[channel]);
-  const int start = geometry_.windowStart;
-  const int count = geometry_.screenPoints;
+  // Cleared buffers are no signal: a restart in normal mode without a
+  // trigger must not read as a 0 V input.
+  if (!buffers_.holdsSamples) return std::nullopt;
+  const Window window = WindowOf(channel);
+  const ConstSamples buffer = window.buffer;
+  const int start = window.start;
+  const int count = window.count;
   // The time between adjacent display points: the raw sample period over the
   // interpolation factor. (The window over interpFrameLength is that only for
   // long frames; at the fastest time bases, 11 raw points, it is 10 % short.)
@@ -87,7 +127,7 @@ std::optional<double> CMeasureReader::Measure(int channel, int type) {
     case MeasureBase: return calc_.Base(buffer, k, start, count);
     case MeasurePhaseType: {
       const int other = channel == kChannel1 ? kChannel2 : kChannel1;
-      return calc_.MeasurePhase(buffer, ConstSamples(buffers_.display[other]), start, count);
+      return calc_.MeasurePhase(buffer, WindowOf(other).buffer, start, count);
     }
     default: return std::nullopt;
   }
@@ -101,15 +141,38 @@ std::string CMeasureReader::Format(int channel, int type, double value) const {
   return FormatVoltage(volts_[channel], value, VoltsPerDiv(channel));
 }
 
-float CMeasureReader::MeasureField(int i) {
-  const MeasureReading r = ReadMeasureField(i);
+std::string CMeasureReader::FormatAutoValue(int source, int type, double value,
+                                            bool spread) const {
+  const int channel = SourceChannel(source);
+  if (channel < 0) return kNoSourceReading;
+  if (type < 0 || type >= MeasureNone) return std::string();
+  if (spread && type == MeasureFrequency) return frequency_.FormatScaled(value);
+  if (spread && type == MeasurePhaseType) return degrees_.FormatScaled(value);
+  return Format(channel, type, value);
+}
+
+MeasureReading CMeasureReader::WriteField(int i) {
+  MeasureReading r = ReadMeasureField(i);
   if (i >= 0 && i < kMeasureFieldCount)
     display_.SetTextFieldText(fields_[i].valueField, ToOleString(r.text));
+  return r;
+}
+
+float CMeasureReader::MeasureField(int i) {
+  const MeasureReading r = WriteField(i);
+  if (mode_ == MeasureAuto && i >= 0 && i < kMeasureFieldCount) {
+    const CHMeasureField& f = fields_[static_cast<size_t>(i)];
+    const MeasureStatisticsKey key{f.autoSource, f.autoType, settings_.secondsPerDivIndex};
+    if (r.numeric)
+      statistics_.Add(i, key, r.precise);
+    else
+      statistics_.Follow(i, key);
+  }
   return r.value;
 }
 
 void CMeasureReader::RefreshMeasureFields() {
-  for (int i = 0; i < kMeasureFieldCount; ++i) MeasureField(i);
+  for (int i = 0; i < kMeasureFieldCount; ++i) WriteField(i);
 }
 
 void CMeasureReader::LabelMeasureFields() {

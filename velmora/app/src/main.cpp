@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "DisplayCopyShortcut.h"
 #include "DisplayPlaceholder.h"
+#include "ScreenshotSetting.h"
+#include "analysis/CMeasureDlg.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CAboutDlg.h"
 #include "panel/CKxOscillographApp.h"
@@ -35,18 +38,10 @@ namespace {
 // VELMORA_SCREENSHOT=file.png[:ms] saves the main window once, ms after it
 // appears (default 2000), then closes it through its close box: for
 // documentation and unattended checks without a display.
-void ScheduleScreenshot(QWidget* window) {
-  const char* setting = std::getenv("VELMORA_SCREENSHOT");
-  if (!setting || !*setting)
+void ScheduleScreenshot(QWidget* window, const velmora::ScreenshotSetting& shot) {
+  if (shot.path.empty())
     return;
-  std::string path = setting;
-  int delay = 2000;
-  const size_t colon = path.rfind(':');
-  if (colon != std::string::npos) {
-    delay = std::atoi(path.c_str() + colon + 1);
-    path.resize(colon);
-  }
-  QTimer::singleShot(delay, window, [window, path] {
+  QTimer::singleShot(shot.delayMs, window, [window, path = shot.path] {
     if (!window->grab().toImage().save(QString::fromStdString(path), "PNG"))
       std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", path.c_str());
     window->close();
@@ -59,20 +54,24 @@ void ScheduleScreenshot(QWidget* window) {
 struct DisplayHost {
   std::string libraryPath;
   QPointer<QWidget> widget;
+  com::HRESULT failure = com::S_OK;
 
   plotra::_DPlotra* Create() {
     plotra::_DPlotra* display = nullptr;
     // Registers the control's library on first use.
-    if (velmora::CreateDisplayControl(libraryPath, &display) != com::S_OK || !display)
+    failure = velmora::CreateDisplayControl(libraryPath, &display);
+    if (failure != com::S_OK || !display)
       return nullptr;
 #ifdef VELMORA_HAVE_PLOTRA_WIDGET
     display->Release();
     auto* host = new plotra::PlotraWidget();
     if (!host->control()) {
       delete host;
+      failure = com::E_FAIL;
       return nullptr;
     }
     widget = host;
+    velmora::InstallDisplayCopyShortcut(host);
     display = host->control();
     display->AddRef();
 #endif
@@ -89,6 +88,16 @@ struct DisplayHost {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A malformed setting would save nothing and leave the window open, which a
+  // script waiting for the picture cannot tell from a hang: refuse it.
+  velmora::ScreenshotSetting screenshot;
+  if (const char* setting = std::getenv("VELMORA_SCREENSHOT"); setting && *setting) {
+    std::string error;
+    if (!velmora::ParseScreenshotSetting(setting, &screenshot, &error)) {
+      std::fprintf(stderr, "velmora: VELMORA_SCREENSHOT=%s: %s\n", setting, error.c_str());
+      return 2;
+    }
+  }
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   // The dialog font: a sans face at 8 pt, as the layouts were drawn for.
@@ -117,9 +126,12 @@ int main(int argc, char** argv) {
             return child.GetDlgCtrlID() == velmora::kIdDisplay ? display.View() : nullptr;
           },
           QString::fromUtf8(velmora::kStrAboutMenu).remove(QChar('&')));
-      ScheduleScreenshot(view.get());
+      ScheduleScreenshot(view.get(), screenshot);
       return view;
     }
+    // The measurement dialog paints black behind its widgets.
+    if (dynamic_cast<velmora::CMeasureDlg*>(&dlg))
+      return std::make_unique<ui::QtDialogView>(dlg, ui::ToQColor(velmora::kMeasureDialogBackground));
     return std::make_unique<ui::QtDialogView>(dlg, background);
   });
 
@@ -128,5 +140,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromStdString(key));
   });
   app.SetMainWindowHandler([&](velmora::CKxOscillographDlg* dlg) { mainWindow = dlg; });
+  app.SetDisplayFailureReason(
+      [&] { return velmora::DisplayControlFailure(display.failure, display.libraryPath); });
   return app.InitInstance() < 0 ? EXIT_FAILURE : EXIT_SUCCESS;
 }

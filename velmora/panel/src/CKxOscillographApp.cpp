@@ -1,5 +1,7 @@
 #include "panel/CKxOscillographApp.h"
 
+#include <cstdio>
+
 #include "panel/PanelTexts.h"
 #include "ui/UiBackend.h"
 
@@ -16,8 +18,14 @@ int CKxOscillographApp::InitInstance() {
 
   plotra::_DPlotra* display = displayFactory_ ? displayFactory_() : nullptr;
   if (!display) {
-    ui::ShowMessageBox(kStrDialogFailed, "Velmora", ui::MB_OK | ui::MB_ICONERROR);
-    return -1;
+    std::string text = kStrDialogFailed;
+    const std::string reason = displayFailureReason_ ? displayFailureReason_() : std::string();
+    if (!reason.empty()) {
+      text += "\n\n" + reason;
+      std::fprintf(stderr, "velmora: %s\n", reason.c_str());
+    }
+    ui::ShowMessageBox(text, "Velmora", ui::MB_OK | ui::MB_ICONERROR);
+    return kStartupFailed;
   }
   int result;
   {
@@ -26,6 +34,9 @@ int CKxOscillographApp::InitInstance() {
     if (onMainWindow_)
       onMainWindow_(&dlg);
     result = dlg.DoModal();
+    // A start-up that ended the program is a failed run, not a normal exit.
+    if (dlg.StartupFailed())
+      result = kStartupFailed;
     if (onMainWindow_)
       onMainWindow_(nullptr);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "acquisition/DeviceErrors.h"
 #include "acquisition/ScaleTables.h"
 #include "kxadc/kxadc.h"
 #include "acquisition/ScopeConstants.h"
@@ -36,7 +37,7 @@ CKxOscillographDlg::CKxOscillographDlg(plotra::_DPlotra& display, PanelEnvironme
       fullLayout_(this), enlargedLayout_(this) {
   display_->AddRef();
   // Window creation: the default scheme, then the panel's texts.
-  colours_ = DefaultColourScheme();
+  colours_.SetDefaultColours();
   CreateControls();
   knobs_.position = {Knob(kIdPositionMath), Knob(kIdPosition1), Knob(kIdPosition2)};
   knobs_.level = Knob(kIdLevel);
@@ -189,11 +190,15 @@ ui::CTextdispctrl1* CKxOscillographDlg::Label(int id) const {
   return dynamic_cast<ui::CTextdispctrl1*>(GetDlgItem(id));
 }
 
-void CKxOscillographDlg::ResolveDirectories() {
+void CKxOscillographDlg::DirectoriesFromPathService() {
   if (env_.programDirectory.empty())
     env_.programDirectory = ProgramDirectory();
   if (env_.configDirectory.empty())
+    env_.configDirectory = pathService_.GetDirectory("DirConfig");
+  if (env_.configDirectory.empty())
     env_.configDirectory = env_.programDirectory;
+  if (env_.resultDirectory.empty())
+    env_.resultDirectory = pathService_.GetDirectory("DirResult");
   if (env_.resultDirectory.empty()) {
     const char* home = std::getenv("HOME");
     env_.resultDirectory = std::string(home && *home ? home : ".") + "/tavrix/result";
@@ -203,7 +208,7 @@ void CKxOscillographDlg::ResolveDirectories() {
 bool CKxOscillographDlg::OnInitDialog() {
   Step("base");
   settingsFile_ = "Velmora.cfg";
-  ResolveDirectories();
+  DirectoriesFromPathService();
   Step("directories");
   SetWindowText(texts_.windowTitle);
   Step("title");
@@ -270,6 +275,7 @@ bool CKxOscillographDlg::OnInitDialog() {
   flags_.forceRedraw = true;
   if (!device_.ConnectAtStartup()) {
     Step("no device");
+    startupFailed_ = true;
     Shutdown();
     EndDialog(ui::IDCANCEL);
     return true;
@@ -412,6 +418,12 @@ void CKxOscillographDlg::RederiveSpectrumScale() {
 void CKxOscillographDlg::CentreWindow() {
   cycle_.CentreWindow();
 }
+void CKxOscillographDlg::ExportWaveform() {
+  ext_->ExportWaveform(*this);
+}
+void CKxOscillographDlg::SendMeasurements(const std::array<float, kExportValueCount>& values) {
+  ext_->SendMeasurements(*this, values);
+}
 float CKxOscillographDlg::MeasureField(int i) {
   return measureReader_.MeasureField(i);
 }
@@ -420,6 +432,10 @@ void CKxOscillographDlg::UpdateSpectrum() {
 }
 void CKxOscillographDlg::ResizeSpectrumBuffers() {
   ext_->ResizeSpectrumBuffers(*this);
+}
+void CKxOscillographDlg::ReadPositionLost() {
+  // As a failing supervision restart: Run released, stopped, error 2.
+  device_.ReportDeviceError(DeviceErrorData);
 }
 void CKxOscillographDlg::OnParametersChanged() {
   SyncFromDisplay();

@@ -23,36 +23,20 @@ void CKxOscillographDlg::SetControlColours(int id, bool enabled) {
   auto* w = dynamic_cast<ui::CPanelControl*>(GetDlgItem(id));
   if (!w)
     return;
-  const PanelColourScheme& s = colours_;
-  switch (GroupOf(id)) {
-  case ColourGroup::HeadButtons:
-  case ColourGroup::Buttons: {
-    const bool head = GroupOf(id) == ColourGroup::HeadButtons;
-    const ButtonColours& c = head ? (enabled ? s.headButtons : s.headButtonsDisabled)
-                                  : (enabled ? s.buttons : s.buttonsDisabled);
-    w->SetColour(ui::CKxbuttonctrl1::kColourText, c.text);
-    w->SetColour(ui::CKxbuttonctrl1::kColourBackground, c.background);
-    w->SetColour(ui::CKxbuttonctrl1::kColourPressed, c.pressed);
-    break;
-  }
-  case ColourGroup::Knobs: {
-    const ControlColours& c = enabled ? s.knobs : s.knobsDisabled;
-    w->SetColour(ui::CKxindicatorctrl1::kColourText, c.text);
-    w->SetColour(ui::CKxindicatorctrl1::kColourBackground, c.background);
-    break;
-  }
-  case ColourGroup::Lists: {
-    const ControlColours& c = enabled ? s.lists : s.listsDisabled;
-    w->SetColour(ui::CKxregulatorctrl1::kColourText, c.text);
-    w->SetColour(ui::CKxregulatorctrl1::kColourBackground, c.background);
-    break;
-  }
-  case ColourGroup::Labels: {
-    const ControlColours& c = enabled ? s.labels : s.labelsDisabled;
-    w->SetColour(ui::CTextdispctrl1::kColourText, c.text);
-    w->SetColour(ui::CTextdispctrl1::kColourBackground, c.background);
-    break;
-  }
+  const ColourGroup group = GroupOf(id);
+  for (ColourSlot slot : kColourSlots)
+    if (const ui::OleColor* c = colours_.Slot(group, enabled, slot))
+      w->SetColour(ColourNumber(group, slot), *c);
+}
+
+void CKxOscillographDlg::SetGroupColour(ColourGroup group, int number, ui::OleColor colour,
+                                        bool enabled) {
+  for (const auto& [id, kind] : kinds_) {
+    if (kind == PanelControlKind::Display || kind == PanelControlKind::Hidden || GroupOf(id) != group)
+      continue;
+    auto* w = dynamic_cast<ui::CPanelControl*>(GetDlgItem(id));
+    if (w && w->IsWindowEnabled() == enabled)
+      w->SetColour(number, colour);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "panel/DisplayControlFactory.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -39,6 +40,17 @@ com::HRESULT CreateDisplayControl(const std::string& libraryPath, plotra::_DPlot
     hr = Create(out);
   }
   return hr;
+}
+
+std::string DisplayControlFailure(com::HRESULT hr, const std::string& libraryPath) {
+  const std::string registry = com::RegistryFileProblem();
+  if (!registry.empty())
+    return "Реестр компонентов " + registry;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+  if (hr == com::CO_E_DLLNOTFOUND || hr == com::CO_E_ERRORINDLL || hr == com::REGDB_E_CLASSNOTREG)
+    return "Библиотека элемента отображения " + libraryPath + " (" + code + ")";
+  return std::string("Элемент отображения: ") + code;
 }
 
 std::string DefaultDisplayLibraryPath(const std::string& programDirectory) {

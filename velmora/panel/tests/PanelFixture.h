@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <com/PropertyBag.h>
@@ -54,15 +55,26 @@ class PanelFixture : public ::testing::Test {
     char tmpl[] = "/tmp/velmora_panel_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    const char* registry = std::getenv("VELMORA_COM_REGISTRY_DIR");
+    savedRegistryDir_ = registry ? std::optional<std::string>(registry) : std::nullopt;
     ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
+    // Every test starts on the default module, whatever the one before injected.
+    Configure(kDefaultModule);
     ui_ = std::make_unique<ui::HeadlessUi>();
   }
   void TearDown() override {
     dlg_.reset();
     ui_.reset();
-    ::unsetenv("VELMORA_COM_REGISTRY_DIR");
+    KxSimConfigure(kDefaultModule);
+    if (savedRegistryDir_)
+      ::setenv("VELMORA_COM_REGISTRY_DIR", savedRegistryDir_->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_COM_REGISTRY_DIR");
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
+
+  // One module at number 0 with the default signals and no injected fault.
+  static constexpr const char* kDefaultModule = "";
 
   // The simulated module for this test (the default: one module at number 0).
   void Configure(const std::string& text) { ASSERT_EQ(KxSimConfigure(text.c_str()), 0) << KxSimLastConfigError(); }
@@ -104,6 +116,7 @@ class PanelFixture : public ::testing::Test {
   static std::string Field(CKxOscillographDlg& d, int field);
 
   std::string dir_;
+  std::optional<std::string> savedRegistryDir_;
   std::unique_ptr<ui::HeadlessUi> ui_;
   RecordingExtensions ext_;
   std::unique_ptr<CKxOscillographDlg> dlg_;

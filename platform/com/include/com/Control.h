@@ -3,6 +3,7 @@
 // tells the control through IControlWindow; the control asks the host for
 // redraws and messages through IControlSite. Painting, input and timers are
 // added to this pair by the rendering layer.
+#include <com/DialogTemplate.h>
 #include <com/Unknown.h>
 
 #include <string>
@@ -18,6 +19,19 @@ public:
   virtual void ControlModified() = 0;
   // Shows a modal message (the about box) and returns when it is closed.
   virtual void ShowModalMessage(const std::wstring& caption, const std::wstring& text) = 0;
+  // Runs one of the control's dialogs modally and returns the identifier of
+  // the button that closed it. A host without dialogs shows its caption and
+  // texts as a message.
+  virtual int32_t RunModalDialog(const DialogTemplate& dialog) {
+    std::wstring text;
+    for (const DialogItem& item : dialog.items) {
+      if (item.kind != DialogItem::Kind::Static) continue;
+      if (!text.empty()) text += L"\n";
+      text += item.text;
+    }
+    ShowModalMessage(dialog.caption, text);
+    return kDialogOk;
+  }
 
 protected:
   ~IControlSite() = default;

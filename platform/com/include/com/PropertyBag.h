@@ -10,6 +10,7 @@
 #include <com/Variant.h>
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,10 @@ public:
   bool Contains(const std::wstring& name) const;
   size_t Size() const { return items_.size(); }
   const std::vector<std::pair<std::wstring, Variant>>& Items() const { return items_; }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    index_.clear();
+  }
 
   // STG_E_WRITEFAULT when the file cannot be written (the old file is kept:
   // the bag is written to a temporary file that then replaces it).
@@ -41,7 +45,10 @@ public:
   bool FromText(const std::string& text);
 
 private:
+  // Position of each name in items_: reading and writing a bag of n values
+  // cost O(n) in all, not O(n²).
   std::vector<std::pair<std::wstring, Variant>> items_;
+  std::unordered_map<std::wstring, size_t> index_;
 };
 
 // UTF-8 conversions used by the text forms; FromUtf8 fails on malformed input.

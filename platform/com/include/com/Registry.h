@@ -20,6 +20,10 @@ bool GuidFromString(const std::wstring& text, Guid* guid);
 // Folder and file of the registry as they are resolved now.
 std::string RegistryDirectory();
 std::string RegistryFilePath();
+// Why the registry file cannot be used, as "<path>: <reason>" (a directory or
+// anything else in its place, a file that cannot be read); empty when it is
+// absent or a readable file.
+std::string RegistryFileProblem();
 
 // What a class records besides its ProgID, type name and library.
 struct ClassAttributes {

@@ -16,6 +16,15 @@ class CDialog : public CWnd {
   int DoModal();
   void EndDialog(int result);
 
+  // A modeless window owned by owner: the back end makes it and runs
+  // OnInitDialog once; false when it cannot (no back end, already created, or
+  // running modally). The dialog is hidden until ShowWindow(true).
+  bool CreateModeless(CWnd* owner, const ModelessStyle& style = {});
+  bool IsCreated() const { return created_; }
+  // The window goes away now, before the dialog's children do: a dialog
+  // created modeless calls this first in its destructor.
+  void DestroyWindow();
+
   bool IsModalRunning() const { return running_; }
   bool HasEnded() const { return ended_; }
   int Result() const { return result_; }
@@ -29,6 +38,7 @@ class CDialog : public CWnd {
   virtual void OnClose() { OnCancel(); }
 
  private:
+  bool created_ = false;
   bool running_ = false;
   bool ended_ = false;
   int result_ = 0;

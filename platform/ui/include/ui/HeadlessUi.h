@@ -59,11 +59,78 @@ class HeadlessUi : public UiBackend {
   CDialog* TopModal() const { return modal_.empty() ? nullptr : modal_.back(); }
   size_t ModalRuns() const { return modalRuns_; }
 
+  // --- property sheets and colour chooser ---
+  // A sheet runs its first page, then the next queued script, which plays the
+  // user (switching pages, choosing in lists, clicking swatches) and ends it
+  // with PressOK or PressCancel; a sheet still open afterwards, or one without
+  // a script, is cancelled.
+  using PropertySheetScript = std::function<void(CPropertySheet& sheet)>;
+  void PushPropertySheetScript(PropertySheetScript script) { sheetScripts_.push_back(std::move(script)); }
+  size_t PropertySheetRuns() const { return sheetRuns_; }
+  // Each colour chooser answer plays the user once: a colour taken with OK,
+  // optionally also added to custom slot customSlot first, or a cancel.
+  // Without an answer the chooser is cancelled.
+  struct ColourScript {
+    bool cancel = false;
+    OleColor colour = 0;
+    int customSlot = -1;
+  };
+  static ColourScript PickColour(OleColor colour, int customSlot = -1) {
+    return ColourScript{false, colour, customSlot};
+  }
+  static ColourScript CancelColour() { return ColourScript{true, 0, -1}; }
+  void PushColourAnswer(ColourScript answer) { colourAnswers_.push_back(answer); }
+  // What each chooser was opened with, the custom colours as they were then.
+  struct ColourChooserRecord {
+    OleColor initial;
+    bool fullOpen;
+    bool hasCustomColours;
+    CustomColours customColours;
+  };
+  const std::vector<ColourChooserRecord>& ColourChoosers() const { return colourRecords_; }
+  void RunPropertySheet(CPropertySheet& sheet) override;
+  ColourChooserAnswer ShowColourChooser(CWnd* owner, const ColourChooserRequest& request) override;
+  // --- end of property sheets and colour chooser ---
+
   // Message boxes: the answers are used in order; without one a box answers its
   // first button (IDOK or IDYES).
   void PushMessageBoxAnswer(int answer) { answers_.push_back(answer); }
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
   void ClearMessageBoxes() { boxes_.clear(); }
+
+  // --- save-file dialogs ---
+  // Each scripted answer plays the user once: a name (relative to the dialog's
+  // folder, or absolute) or a cancel. Choosing an existing file when the
+  // request asks before overwriting records the question and takes `replace`
+  // as the answer; a "no", like a folder that does not exist when the request
+  // needs one, leaves the user in the dialog, which then plays the next
+  // answer. Without an answer the dialog is cancelled.
+  struct SaveFileScript {
+    bool cancel = false;
+    std::string name;
+    bool replace = true;
+  };
+  struct FileDialogQuestion {
+    enum Kind { Overwrite, MissingFolder } kind;
+    std::string path;
+  };
+  static SaveFileScript ChooseFile(std::string name, bool replace = true) {
+    return SaveFileScript{false, std::move(name), replace};
+  }
+  static SaveFileScript CancelFile() { return SaveFileScript{true, {}, true}; }
+  void PushSaveFileAnswer(SaveFileScript answer) { fileAnswers_.push_back(std::move(answer)); }
+  const std::vector<SaveFileRequest>& SaveFileRequests() const { return fileRequests_; }
+  const std::vector<FileDialogQuestion>& FileDialogQuestions() const { return fileQuestions_; }
+  SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
+  // --- end of save-file dialogs ---
+  // --- modeless windows ---
+  // Creating one runs its OnInitDialog at once; the window counts as shown
+  // while the dialog is visible. The test plays the user on the dialog itself
+  // (its close box is OnClose).
+  bool CreateModeless(CDialog& dlg, CWnd* owner, const ModelessStyle& style) override;
+  const std::vector<CDialog*>& ModelessWindows() const { return modeless_; }
+  CWnd* ModelessOwner(const CDialog& dlg) const;
+  // --- end of modeless windows ---
 
   // UiBackend.
   bool StartTimer(CWnd& wnd, uintptr_t id, uint32_t periodMs) override;
@@ -103,8 +170,20 @@ class HeadlessUi : public UiBackend {
   std::deque<ModalScript> scripts_;
   std::vector<CDialog*> modal_;
   size_t modalRuns_ = 0;
+  // --- property sheets and colour chooser ---
+  std::deque<PropertySheetScript> sheetScripts_;
+  size_t sheetRuns_ = 0;
+  std::deque<ColourScript> colourAnswers_;
+  std::vector<ColourChooserRecord> colourRecords_;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> boxes_;
+  // --- save-file dialogs ---
+  std::deque<SaveFileScript> fileAnswers_;
+  std::vector<SaveFileRequest> fileRequests_;
+  std::vector<FileDialogQuestion> fileQuestions_;
+  // --- modeless windows ---
+  std::vector<CDialog*> modeless_;
+  std::vector<CWnd*> modelessOwners_;
 };
 
 } // namespace ui

@@ -12,12 +12,16 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/ColourChooser.h"
 #include "ui/DialogUnits.h"
+#include "ui/FileDialog.h"
+#include "ui/ModelessWindow.h"
 
 namespace ui {
 
 class CWnd;
 class CDialog;
+class CPropertySheet;
 
 // Dialog results and message box answers.
 enum DialogResult : int {
@@ -75,12 +79,37 @@ class UiBackend {
   virtual int ShowMessageBox(CWnd* owner, const std::string& text, const std::string& caption,
                              unsigned style) = 0;
 
+  // Shows the save-file dialog modally and returns what the user chose;
+  // cancelled where the back end has no such dialog.
+  virtual SaveFileAnswer ShowSaveFileDialog(CWnd* /*owner*/, const SaveFileRequest& /*request*/) {
+    return {};
+  }
+
+  // Makes the window of a modeless dialog owned by owner (may be null): calls
+  // its OnInitDialog, and from then on the window is shown whenever the dialog
+  // is visible (CWnd::ShowWindow) until the dialog is destroyed. False where
+  // the back end has no such window.
+  virtual bool CreateModeless(CDialog& /*dlg*/, CWnd* /*owner*/, const ModelessStyle& /*style*/) {
+    return false;
+  }
+
   // A window is going away: drop its timers and its queued messages.
   virtual void ForgetWindow(CWnd& wnd) = 0;
 
   // Metrics of the dialog font that converts dialog units to pixels. The
   // default (6 × 13) is that of an 8 pt sans face at 96 dots per inch.
   virtual DialogBaseUnits BaseUnits() const { return DialogBaseUnits{}; }
+
+  // --- property sheets and colour chooser ---
+  // Shows a running sheet and returns once the user has ended it (through its
+  // PressOK or PressCancel); a back end without sheets returns at once, which
+  // the sheet takes as a cancel.
+  virtual void RunPropertySheet(CPropertySheet& /*sheet*/) {}
+  // The colour chooser, modal; cancelled where the back end has none.
+  virtual ColourChooserAnswer ShowColourChooser(CWnd* /*owner*/, const ColourChooserRequest& /*request*/) {
+    return {};
+  }
+  // --- end of property sheets and colour chooser ---
 };
 
 // The back end every window uses; null when none is installed, in which case

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 
+#include "ui/CGridgl.h"
 #include "ui/CKxbuttonctrl1.h"
 #include "ui/CKxindicatorctrl1.h"
 #include "ui/CKxregulatorctrl1.h"
 #include "ui/CTextdispctrl1.h"
 #include "ui/WindowMessages.h"
 #include "ui_qt/QtButtonView.h"
+#include "ui_qt/QtGridView.h"
 #include "ui_qt/QtIndicatorView.h"
 #include "ui_qt/QtRegulatorView.h"
 #include "ui_qt/QtTextDispView.h"
@@ -45,6 +47,8 @@ QWidget* MakeView(CWnd& child, QWidget* parent, const QtDialogView::ChildFactory
     return new QtIndicatorView(*k, parent);
   if (auto* t = dynamic_cast<CTextdispctrl1*>(&child))
     return new QtTextDispView(*t, parent);
+  if (auto* g = dynamic_cast<CGridgl*>(&child))
+    return new QtGridView(*g, parent);
   if (extra)
     if (QWidget* content = extra(child))
       return new HostView(child, parent, content);
@@ -58,6 +62,10 @@ QtDialogView::QtDialogView(CDialog& dlg, const QColor& background, ChildFactory 
     : dlg_(dlg), background_(background), aboutCommand_(aboutCommand) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QString::fromStdString(dlg.GetWindowText()));
+  // A dialog that paints its own background says so.
+  const intptr_t colour = dlg.SendMessage(WM_CTLCOLORDLG);
+  if (IsColourAnswer(colour))
+    background_ = ToQColor(static_cast<OleColor>(colour & 0x00FFFFFF));
   const Rect r = dlg.GetWindowRect();
   for (CWnd* child : dlg.Children())
     if (QWidget* v = MakeView(*child, this, extra))
@@ -71,7 +79,13 @@ QtDialogView::QtDialogView(CDialog& dlg, const QColor& background, ChildFactory 
     const QString title = QString::fromStdString(w.GetWindowText());
     if (windowTitle() != title)
       setWindowTitle(title);
+    if (followVisibility_ && isVisible() != w.IsWindowVisible())
+      setVisible(w.IsWindowVisible());
   });
+}
+
+void QtDialogView::FollowVisibility() {
+  followVisibility_ = true;
 }
 
 QtDialogView::~QtDialogView() {

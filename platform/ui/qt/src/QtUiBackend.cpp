@@ -12,6 +12,8 @@
 
 #include "ui/CDialog.h"
 #include "ui/CWnd.h"
+#include "ui/TopLevelShow.h"
+#include "ui_qt/QtDialogView.h"
 
 namespace ui {
 
@@ -127,8 +129,14 @@ int QtUiBackend::RunModal(CDialog& dlg) {
   // A dialog becomes visible once its initialisation is done, so that what it
   // sets up (the display control's channels, say) is there at the first paint.
   dlg.OnInitDialog();
-  if (window && !dlg.HasEnded())
+  if (!dlg.HasEnded())
+    PresentDialog(dlg);
+  if (window && !dlg.HasEnded() && dlg.IsWindowVisible())
     window->show();
+  // From now on the window follows the dialog's visibility (a dialog may show
+  // or hide itself while it runs).
+  if (auto* view = dynamic_cast<QtDialogView*>(window.get()))
+    view->FollowVisibility();
   if (!dlg.HasEnded())
     loop.exec();
   modal_.erase(std::find_if(modal_.begin(), modal_.end(),
@@ -171,6 +179,7 @@ int QtUiBackend::ShowMessageBox(CWnd*, const std::string& text, const std::strin
 }
 
 void QtUiBackend::ForgetWindow(CWnd& wnd) {
+  ForgetModeless(wnd);
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (it->first.first == &wnd) {
       it->second->stop();

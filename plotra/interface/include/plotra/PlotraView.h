@@ -29,6 +29,13 @@ constexpr uint32_t kMessageIconError = 0x00000010;
 // Key codes as the control reads them.
 constexpr int32_t kKeyC = 67;
 
+// What became of a copy to the clipboard.
+enum class ClipboardResult : int32_t {
+  Copied = 0,
+  CannotOpen = 1,  // the clipboard could not be opened or emptied: left as it was
+  CannotSet = 2,   // opened, but it refused the picture
+};
+
 // Timer the control uses to throttle OnParametersChanged.
 constexpr uint32_t kNotifyTimerId = 1;
 constexpr uint32_t kNotifyTimerPeriodMs = 100;
@@ -51,10 +58,13 @@ public:
   // A modal message box with one of the styles above.
   virtual void MessageBox(const std::wstring& text, uint32_t style) = 0;
   // The paint found a pending copy to the clipboard (Ctrl+C or
-  // PushToClipBoard). Called with the paint's context current and the
-  // picture drawn, before the buffers are swapped, so the host may read the
-  // pixels back.
-  virtual void CopyPictureToClipboard(int32_t width, int32_t height) = 0;
+  // PushToClipBoard): put a picture of the control's window (width x height
+  // pixels) on the system clipboard as an image. Called with the paint's
+  // context current and the new picture drawn, before the buffers are
+  // swapped: a host that can read the screen copies the window's area from
+  // it (the previous frame with whatever covers it), one that cannot reads
+  // back the rendered frame. The control shows the message of a failure.
+  virtual ClipboardResult CopyPictureToClipboard(int32_t width, int32_t height) = 0;
 
 protected:
   ~IPlotraHostServices() = default;

@@ -93,13 +93,21 @@ public:
   int pointerX = -1, pointerY = -1;  // last pointer position, window pixels
   int pointerMoves = 0;              // moves the control made
   std::vector<Message> messages;
+  std::vector<com::DialogTemplate> dialogs;  // modal dialogs run, answered with OK
   std::vector<Event> events;
+  // The clipboard: each copy reads back the rendered frame (there is no
+  // screen to read here) unless clipboardAnswer refuses it, which leaves the
+  // picture as it was.
   int clipboardCopies = 0;
+  ClipboardResult clipboardAnswer = ClipboardResult::Copied;
+  std::vector<uint8_t> clipboardPixels;  // top-down RGBA rows, as Pixels()
+  int clipboardWidth = 0, clipboardHeight = 0;
 
   // IControlSite
   void InvalidateControl() override;
   void ControlModified() override;
   void ShowModalMessage(const std::wstring& caption, const std::wstring& text) override;
+  int32_t RunModalDialog(const com::DialogTemplate& dialog) override;
   // IPlotraHostServices
   void SetTimer(uint32_t id, uint32_t periodMs) override;
   void KillTimer(uint32_t id) override;
@@ -107,7 +115,7 @@ public:
   bool ScreenToWindow(int32_t* x, int32_t* y) override;
   void MovePointer(int32_t x, int32_t y) override;
   void MessageBox(const std::wstring& text, uint32_t style) override;
-  void CopyPictureToClipboard(int32_t width, int32_t height) override;
+  ClipboardResult CopyPictureToClipboard(int32_t width, int32_t height) override;
 
 private:
   class Sink;

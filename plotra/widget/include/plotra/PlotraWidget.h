@@ -38,6 +38,19 @@ public:
     messageHandler_ = std::move(handler);
   }
 
+  // Who puts the control's picture on the clipboard; the system clipboard
+  // by default (WriteSystemClipboard).
+  void setClipboardWriter(std::function<ClipboardResult(const QImage& picture)> writer) {
+    clipboardWriter_ = std::move(writer);
+  }
+  // Puts the picture on the system clipboard as an image: CannotOpen when
+  // there is no clipboard to use here (no application, not its thread),
+  // CannotSet when the platform did not take the data.
+  static ClipboardResult WriteSystemClipboard(const QImage& picture);
+  // True where the screen can be read at the widget's place (X11, Xvfb
+  // included); elsewhere (Wayland, off-screen) a copy takes the rendered frame.
+  static bool ScreenReadable();
+
   // The surface format the widget asks for: compatibility profile,
   // double-buffered RGB with depth and no alpha, as the control's pixel
   // format describes.
@@ -46,13 +59,14 @@ public:
 signals:
   void parametersChanged();
   void rightClickField(int fieldIndex);
-  // The control asked for a copy to the clipboard (Ctrl+C, PushToClipBoard);
-  // the picture as painted.
+  // A copy to the clipboard (Ctrl+C, PushToClipBoard) succeeded: the
+  // picture that was put there.
   void clipboardPictureReady(const QImage& picture);
   // A property changed through the control: the host should save them.
   void propertiesModified();
 
 protected:
+  bool event(QEvent* event) override;
   void paintGL() override;
   void resizeGL(int w, int h) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -69,15 +83,19 @@ private:
   void InvalidateControl() override;
   void ControlModified() override;
   void ShowModalMessage(const std::wstring& caption, const std::wstring& text) override;
+  int32_t RunModalDialog(const com::DialogTemplate& dialog) override;
   void SetTimer(uint32_t id, uint32_t periodMs) override;
   void KillTimer(uint32_t id) override;
   void SetCursor(int32_t cursorId) override;
   bool ScreenToWindow(int32_t* x, int32_t* y) override;
   void MovePointer(int32_t x, int32_t y) override;
   void MessageBox(const std::wstring& text, uint32_t style) override;
-  void CopyPictureToClipboard(int32_t width, int32_t height) override;
+  ClipboardResult CopyPictureToClipboard(int32_t width, int32_t height) override;
 
   QPoint devicePixels(const QPointF& logical) const;
+  QImage renderedFrame(int32_t width, int32_t height) const;
+  QImage screenArea() const;
+  void showMessage(const QString& text, uint32_t style);
 
   _DPlotra* control_ = nullptr;
   IPlotraView* view_ = nullptr;
@@ -89,6 +107,7 @@ private:
   std::unique_ptr<Context> context_;
   std::map<uint32_t, QTimer*> timers_;
   std::function<void(const QString&, uint32_t)> messageHandler_;
+  std::function<ClipboardResult(const QImage&)> clipboardWriter_;
 };
 
 }  // namespace plotra

@@ -33,7 +33,21 @@ class FrameCombiner {
   void CombineFrames(const std::vector<std::vector<double>>& frames, int count, Samples out, int start,
                      double level, int slope, int window);
 
+  // The two steps of combining, for channels that must keep their timing
+  // against each other: the frames to use and their shifts are found once,
+  // in the trigger source's frames (as CombineFrames does), and then every
+  // channel's frames are averaged with those same shifts.
+  void AlignFrames(const ConstSamples* frames, int count, int start, double level, int slope, int window);
+  void AlignFrames(const std::vector<std::vector<double>>& frames, int count, int start, double level,
+                   int slope, int window);
+  // Without a source to align on: the newest of count frames alone, unshifted.
+  void UseNewestOnly(int count);
+  // out[t] = mean over the aligned frames of frame[clamp(t + shift)].
+  void AverageAligned(const ConstSamples* frames, int count, Samples out);
+  void AverageAligned(const std::vector<std::vector<double>>& frames, int count, Samples out);
+
  private:
+  const ConstSamples* Views(const std::vector<std::vector<double>>& frames, int& count);
   // Similarity of the frame centred in workA_ (its norm given) to b, over m samples.
   double SimilarityToCentred(double normA, ConstSamples b, int m);
 
@@ -44,6 +58,7 @@ class FrameCombiner {
   std::vector<int> used_;
   std::vector<int> shifts_;
   std::vector<ConstSamples> views_;
+  int alignedCount_ = 0;  // frames the alignment was found for
 };
 
 }  // namespace velmora

@@ -19,9 +19,10 @@ class SampleSpan {
   SampleSpan(std::vector<Value>& v) : SampleSpan(v.data(), static_cast<int>(v.size())) {}
   template <typename U = T, typename = std::enable_if_t<std::is_const_v<U>>>
   SampleSpan(const std::vector<Value>& v) : SampleSpan(v.data(), static_cast<int>(v.size())) {}
-  // Read-only view of a writable span.
-  template <typename U = T, typename = std::enable_if_t<std::is_const_v<U>>>
-  SampleSpan(SampleSpan<Value> s) : SampleSpan(s.data(), s.size()) {}
+  // Read-only view of a writable span (a template, so it is never taken for
+  // the copy constructor).
+  template <typename U, typename = std::enable_if_t<std::is_const_v<T> && std::is_same_v<U, Value>>>
+  SampleSpan(SampleSpan<U> s) : SampleSpan(s.data(), s.size()) {}
 
   T* data() const { return data_; }
   int size() const { return size_; }

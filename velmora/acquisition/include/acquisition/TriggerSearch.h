@@ -16,6 +16,16 @@ namespace velmora {
 // -1 when there is none, or when start lies outside the samples.
 int FindCrossing(ConstSamples samples, int start, double level, int slope, int window);
 
+// Level (screen heights) and edge to search for in a channel's display
+// buffer for the trigger set as level divisions and slope. The display holds
+// the inverted signal of an inverted channel while the module triggers on the
+// plain one, so both are mirrored for it.
+struct DisplayedTrigger {
+  double level = 0.0;
+  int slope = 0;
+};
+DisplayedTrigger DisplayedTriggerFor(double triggerLevel, int triggerSlope, bool sourceInverted);
+
 // What the window slide needs from the settings, the geometry and the display.
 struct SoftTriggerInput {
   int screenPoints = 0;       // points on screen

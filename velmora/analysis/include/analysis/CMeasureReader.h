@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <plotra/DPlotra.h>
 
@@ -17,14 +18,19 @@
 #include "acquisition/SampleBuffers.h"
 #include "acquisition/ScopeSettings.h"
 #include "acquisition/SweepGeometry.h"
+#include "analysis/CCursorReader.h"
 #include "analysis/CHMeasureField.h"
 #include "analysis/CMeasureCalc.h"
+#include "analysis/CMeasureStatistics.h"
 
 namespace velmora {
 
 struct MeasureReading {
   std::string text;
   float value = 0.0f;  // base units (Hz, s, V, degrees); 0 without a reading
+  // Set for a numeric automatic reading, with its value in full precision.
+  bool numeric = false;
+  double precise = 0.0;
 };
 
 class CMeasureReader final : public IMeasureCaptions {
@@ -41,12 +47,17 @@ class CMeasureReader final : public IMeasureCaptions {
   CMeasureReader& operator=(const CMeasureReader&) = delete;
 
   // Field i (0..4) in the current mode: Off " ", Auto the automatic reading,
-  // the cursor modes " " (their readouts come with the measurement dialog).
+  // the cursor modes their readouts (text only, value 0).
   MeasureReading ReadMeasureField(int i);
-  // The tick's call: reads field i, writes its text into the value text field
-  // and returns the value.
+  // The readouts of field i with the time cursors and with the level cursors.
+  std::string ReadCursorField(int i) const;
+  std::string ReadLevelField(int i) const;
+  // The tick's call: reads field i, writes its text into the value text field,
+  // adds a numeric automatic reading to the field's statistics and returns
+  // the value.
   float MeasureField(int i);
-  // Every field's value text afresh.
+  // Every field's value text afresh (the statistics are the tick's alone, so
+  // a refresh does not count the same buffers twice).
   void RefreshMeasureFields() override;
   // Source and type names of every field for the current mode, in the source
   // channel's colour.
@@ -55,7 +66,25 @@ class CMeasureReader final : public IMeasureCaptions {
   // The automatic reading of a type on a source code, as ReadMeasureField does.
   MeasureReading ReadAuto(int source, int type);
 
+  // Running statistics of the automatic readings, per field.
+  CMeasureStatistics& Statistics() { return statistics_; }
+  const CMeasureStatistics& Statistics() const { return statistics_; }
+  // A value of an automatic type on a source code in that type's unit, as
+  // its reading shows it; a spread (a standard deviation) of a frequency or a
+  // phase may be 0 and then shows as zero rather than "?". " " without a
+  // source, "" for "Нет".
+  std::string FormatAutoValue(int source, int type, double value, bool spread = false) const;
+
  private:
+  // What a measurement of a channel reads: the display buffer over the
+  // visible window, or in roll mode the visible stretch of the ring unwrapped.
+  struct Window {
+    ConstSamples buffer;
+    int start = 0;
+    int count = 0;
+  };
+  Window WindowOf(int channel);
+  MeasureReading WriteField(int i);
   std::optional<double> Measure(int channel, int type);
   std::string Format(int channel, int type, double value) const;
   double VoltsPerDiv(int channel) const;
@@ -72,6 +101,9 @@ class CMeasureReader final : public IMeasureCaptions {
   const IDisplayColours& colours_;
   CScaleTable frequency_;
   CScaleTable degrees_;
+  std::array<std::vector<double>, kChannelCount> rollStretch_;
+  CCursorReader cursors_;
+  CMeasureStatistics statistics_;
 };
 
 }  // namespace velmora

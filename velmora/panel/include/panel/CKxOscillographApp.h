@@ -32,8 +32,19 @@ class CKxOscillographApp {
     onMainWindow_ = std::move(handler);
   }
 
+  // Asked, when no display control could be made, for the line that says why
+  // (shown under the dialog failure and on standard error).
+  void SetDisplayFailureReason(std::function<std::string()> reason) {
+    displayFailureReason_ = std::move(reason);
+  }
+
+  // What InitInstance returns when the program could not start: the main
+  // window could not be created, or its start-up found no module or could
+  // not open it (the error has been shown). The shell exits non-zero on it.
+  static constexpr int kStartupFailed = -1;
+
   // Runs the program; returns the main window's result (IDOK after "ВЫХОД",
-  // IDCANCEL otherwise), or -1 when the main window could not be created.
+  // IDCANCEL otherwise), or kStartupFailed.
   int InitInstance();
 
  private:
@@ -41,6 +52,7 @@ class CKxOscillographApp {
   DisplayFactory displayFactory_;
   std::function<void(const std::string&)> setRegistryKey_;
   std::function<void(CKxOscillographDlg*)> onMainWindow_;
+  std::function<std::string()> displayFailureReason_;
 };
 
 } // namespace velmora

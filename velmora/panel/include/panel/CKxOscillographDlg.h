@@ -34,6 +34,7 @@
 #include "analysis/CHMeasureField.h"
 #include "analysis/CMeasureCalc.h"
 #include "analysis/CMeasureReader.h"
+#include "path/CDOrlixPath.h"
 #include "panel/CCtrlResize.h"
 #include "panel/IPanelExtensions.h"
 #include "panel/PanelColourScheme.h"
@@ -61,8 +62,9 @@ constexpr uintptr_t kPositionMessageTimerId = CDisplayCaptions::kPositionMessage
 struct PanelEnvironment {
   std::vector<std::string> arguments;  // the command line, without the program name
   std::string programDirectory;        // with a trailing '/'; from /proc/self/exe when empty
-  std::string configDirectory;         // "DirConfig"; the program directory when empty
-  std::string resultDirectory;         // "DirResult"; $HOME/tavrix/result when empty
+  // Both folders come from the path service when left empty here.
+  std::string configDirectory;         // "DirConfig"; the program directory when that is empty
+  std::string resultDirectory;         // "DirResult"; $HOME/tavrix/result when that is empty
   std::string acquisitionLibrary = "libkxadc.so"; // loaded by file name at start-up
   IPanelExtensions* extensions = nullptr;         // null: the neutral defaults
 };
@@ -108,19 +110,27 @@ class CKxOscillographDlg : public ui::CDialog,
   const PanelTextTable& Texts() const { return texts_; }
   const CScaleTable& SecondsTable() const { return secondsTable_; }
   const CScaleTable& VoltsTable(int ch) const { return voltsTable_[static_cast<size_t>(ch)]; }
+  const std::array<CScaleTable, kChannelCount>& VoltsTables() const { return voltsTable_; }
   const CCtrlResize& FullLayout() const { return fullLayout_; }
   const CCtrlResize& EnlargedLayout() const { return enlargedLayout_; }
   const PanelEnvironment& Environment() const { return env_; }
+  // The path service (hidden control 1267).
+  const path::CDOrlixPath& PathService() const { return pathService_; }
   const std::string& SettingsFileName() const { return settingsFile_; }
   const std::string& RecordPrefix() const { return recordPrefix_; }
   bool AcquisitionLibraryLoaded() const { return libraryHandle_ != nullptr; }
   // Names of the start-up steps in the order they ran.
   const std::vector<std::string>& StartupSteps() const { return startupSteps_; }
+  // The start-up ended the program (no module, or it could not be opened).
+  bool StartupFailed() const { return startupFailed_; }
 
   // Enabling and disabling with the group's colours.
   void EnableControl(int id, bool enable);
   // The enabled colours of every widget of its group, then the display's.
   void ApplyColours();
+  // One colour number on every widget of the group whose enabled state is
+  // `enabled`; the others keep theirs.
+  void SetGroupColour(ColourGroup group, int number, ui::OleColor colour, bool enabled);
 
   CDisplayCaptions& Captions() { return captions_; }
   CScopeDisplay& ScopeDisplay() { return scope_; }
@@ -149,9 +159,12 @@ class CKxOscillographDlg : public ui::CDialog,
   void RederiveSpectrumScale() override;
   void CentreWindow() override;
   // ITickHooks.
+  void ExportWaveform() override;
+  void SendMeasurements(const std::array<float, kExportValueCount>& values) override;
   float MeasureField(int i) override;
   void UpdateSpectrum() override;
   void ResizeSpectrumBuffers() override;
+  void ReadPositionLost() override;
   // _DPlotraEvents.
   void OnParametersChanged() override;
   void OnRClickField(int32_t field) override;
@@ -164,7 +177,7 @@ class CKxOscillographDlg : public ui::CDialog,
   void FillList(int id, const std::vector<std::string>& items);
   void RestorePanel();
   void Step(const char* name) { startupSteps_.push_back(name); }
-  void ResolveDirectories();
+  void DirectoriesFromPathService();
 
   // Handlers.
   void OnChannelButton(int ch);
@@ -244,11 +257,13 @@ class CKxOscillographDlg : public ui::CDialog,
   std::vector<std::unique_ptr<ui::CWnd>> controls_;
   std::map<int, PanelControlKind> kinds_;
 
+  path::CDOrlixPath pathService_;
   std::string settingsFile_;
   std::string recordPrefix_;
   std::vector<std::string> startupSteps_;
   void* libraryHandle_ = nullptr;
   bool firstPaint_ = true;
+  bool startupFailed_ = false;
   bool shutdownDone_ = false;
   int shutdownRuns_ = 0;
 };

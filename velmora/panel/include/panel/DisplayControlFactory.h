@@ -16,6 +16,10 @@ namespace velmora {
 // replaced first.
 com::HRESULT CreateDisplayControl(const std::string& libraryPath, plotra::_DPlotra** out);
 
+// A line for the user on why creation failed with hr: the registry file that
+// cannot be used and why, or the library that cannot be loaded.
+std::string DisplayControlFailure(com::HRESULT hr, const std::string& libraryPath);
+
 // Where the display control's library sits beside the program: the build's lib/
 // folder next to bin/, else the program's own folder.
 std::string DefaultDisplayLibraryPath(const std::string& programDirectory);

@@ -5,6 +5,10 @@
 #ifndef PANEL_IPANELEXTENSIONS_H
 #define PANEL_IPANELEXTENSIONS_H
 
+#include <array>
+
+#include "acquisition/SampleBuffers.h"
+
 namespace velmora {
 
 class CKxOscillographDlg;
@@ -35,6 +39,11 @@ class IPanelExtensions {
   virtual void DisconnectDataUnitServer(CKxOscillographDlg& /*dlg*/) {}
   virtual void SendDeviceError(CKxOscillographDlg& /*dlg*/, int /*code*/) {}
   virtual void OnRemoteCommand(CKxOscillographDlg& /*dlg*/) {}
+  // The acquisition tick in remote mode: the visible waveforms (a tick that
+  // read blocks) and the five measurement values (once data is ready).
+  virtual void ExportWaveform(CKxOscillographDlg& /*dlg*/) {}
+  virtual void SendMeasurements(CKxOscillographDlg& /*dlg*/,
+                                const std::array<float, kExportValueCount>& /*values*/) {}
 };
 
 } // namespace velmora

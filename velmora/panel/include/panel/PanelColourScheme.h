@@ -1,48 +1,15 @@
-// The colours of the panel widgets and of the display, with their defaults.
-// Colours are 0x00BBGGRR. The settings file and the colour sheet arrive later;
-// until then every start uses the defaults.
+// The panel's colour scheme is the settings' COscColor (one type for the
+// panel, the colour sheet and the settings file), and the window background.
 #ifndef PANEL_PANELCOLOURSCHEME_H
 #define PANEL_PANELCOLOURSCHEME_H
 
-#include <array>
-
-#include "ui/Rect.h"
+#include "settings/COscColor.h"
+#include "settings/ColourGroup.h"
+#include "settings/ColourPresets.h"
 
 namespace velmora {
 
-struct ButtonColours {
-  ui::OleColor text, background, pressed;
-};
-struct ControlColours {
-  ui::OleColor text, background;
-};
-
-// Widget groups that share colours.
-enum class ColourGroup { HeadButtons, Buttons, Knobs, Lists, Labels };
-
-// Display colour entries.
-enum DisplayColour : int {
-  kDispMath = 0,
-  kDispChannel1 = 1,
-  kDispChannel2 = 2,
-  kDispMarkerX = 3,
-  kDispMarkerY = 4,
-  kDispDelay = 5,
-  kDispGrid = 6,
-  kDispBackground = 7,
-  kDispCaptions = 8,
-};
-
-struct PanelColourScheme {
-  ButtonColours headButtons, headButtonsDisabled;
-  ButtonColours buttons, buttonsDisabled;
-  ControlColours knobs, knobsDisabled;
-  ControlColours lists, listsDisabled;
-  ControlColours labels, labelsDisabled;
-  std::array<ui::OleColor, 9> display;
-};
-
-PanelColourScheme DefaultColourScheme();
+using PanelColourScheme = COscColor;
 
 // The background of the main window.
 constexpr ui::OleColor kWindowBackground = ui::MakeRgb(80, 80, 80);

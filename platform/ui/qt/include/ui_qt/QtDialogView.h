@@ -22,6 +22,10 @@ class QtDialogView : public QWidget {
                const QString& aboutCommand = QString());
   ~QtDialogView() override;
 
+  // Shows or hides the window whenever the dialog's visibility changes; the
+  // back end turns this on once it has shown (or not shown) the window first.
+  void FollowVisibility();
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -34,6 +38,7 @@ class QtDialogView : public QWidget {
   QColor background_;
   QString aboutCommand_;
   bool painted_ = false;
+  bool followVisibility_ = false;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 // The Qt back end of the window model: window timers on QTimer, posted
 // messages through the Qt event queue, modal runs as nested event loops,
-// message boxes as QMessageBox, and dialog units from the dialog font.
+// message boxes as QMessageBox, the save-file dialog as QFileDialog, and
+// dialog units from the dialog font.
 //
 // Constructing one installs it as the current back end; destroying it puts the
 // previous one back. Create it after the QApplication, on the UI thread.
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
@@ -50,8 +52,21 @@ class QtUiBackend : public QObject, public UiBackend {
                      unsigned style) override;
   void ForgetWindow(CWnd& wnd) override;
   DialogBaseUnits BaseUnits() const override { return base_; }
+  // --- save-file dialog (QtSaveFileDialog.cpp) ---
+  SaveFileAnswer ShowSaveFileDialog(CWnd* owner, const SaveFileRequest& request) override;
+  // --- property sheets and colour chooser (QtPropertySheet.cpp, QtColourChooser.cpp) ---
+  // A tabbed dialog with OK and Cancel; the colour dialog with its custom colours.
+  void RunPropertySheet(CPropertySheet& sheet) override;
+  ColourChooserAnswer ShowColourChooser(CWnd* owner, const ColourChooserRequest& request) override;
+  // --- end of property sheets and colour chooser ---
 
   size_t ActiveTimers() const { return timers_.size(); }
+
+  // --- modeless windows (QtModelessWindow.cpp) ---
+  // The presenter makes the window; a tool window stays above its owner's.
+  bool CreateModeless(CDialog& dlg, CWnd* owner, const ModelessStyle& style) override;
+  // The window of a modeless dialog, null when it has none.
+  QWidget* ModelessWindow(const CDialog& dlg) const;
 
  protected:
   bool event(QEvent* e) override;
@@ -69,6 +84,8 @@ class QtUiBackend : public QObject, public UiBackend {
     QWidget* window;
   };
   void DeliverPosted();
+  QWidget* WindowOf(const CWnd* wnd) const;
+  void ForgetModeless(CWnd& wnd);
 
   UiBackend* previous_;
   QFont font_;
@@ -80,6 +97,9 @@ class QtUiBackend : public QObject, public UiBackend {
   std::deque<Posted> posted_;
   bool wakePending_ = false;
   std::vector<Modal> modal_;
+  // --- modeless windows ---
+  // Owned here unless an owner's window took them as children.
+  std::map<const CWnd*, QPointer<QWidget>> modeless_;
 };
 
 } // namespace ui

@@ -1,0 +1,75 @@
+// The whole program with its real extensions on the headless back end and the
+// simulated module, in a temporary folder that is both the configuration and
+// the result folder's parent.
+#ifndef EXTENSIONS_TESTS_RECORDINGFIXTURE_H
+#define EXTENSIONS_TESTS_RECORDINGFIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <kxadc/kxadc_sim.h>
+
+#include "extensions/CProgramExtensions.h"
+#include "panel/CKxOscillographDlg.h"
+#include "panel/DisplayControlFactory.h"
+#include "panel/PanelIds.h"
+#include "ui/HeadlessUi.h"
+
+namespace velmora::test {
+
+class RecordingFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velmora_ext_record_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
+    ASSERT_EQ(KxSimConfigure(""), 0);
+    ui_ = std::make_unique<ui::HeadlessUi>();
+    ext_ = std::make_unique<CProgramExtensions>();
+  }
+  void TearDown() override {
+    dlg_.reset();
+    ext_.reset();
+    ui_.reset();
+    KxSimConfigure("");
+    ::unsetenv("VELMORA_COM_REGISTRY_DIR");
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  int Run(std::function<void(CKxOscillographDlg&)> body) {
+    plotra::_DPlotra* display = nullptr;
+    EXPECT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
+    PanelEnvironment env;
+    env.configDirectory = configDir_.empty() ? dir_ + "/" : configDir_;
+    env.resultDirectory = dir_ + "/tavrix/result";
+    env.extensions = ext_.get();
+    dlg_ = std::make_unique<CKxOscillographDlg>(*display, env);
+    display->Release();
+    ui_->PushModalScript([body](ui::CDialog& d) { body(static_cast<CKxOscillographDlg&>(d)); });
+    return dlg_->DoModal();
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+  std::string configDir_; // the configuration folder when not dir_
+  std::unique_ptr<ui::HeadlessUi> ui_;
+  std::unique_ptr<CProgramExtensions> ext_;
+  std::unique_ptr<CKxOscillographDlg> dlg_;
+};
+
+} // namespace velmora::test
+
+#endif

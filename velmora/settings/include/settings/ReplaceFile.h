@@ -1,0 +1,22 @@
+// Writes a whole file so that readers see either the old content or the new,
+// never a part: the bytes go to a new file in the same folder, are flushed to
+// the disk and then renamed over the target. On failure the temporary file is
+// removed, the target is untouched, and reason says why.
+#ifndef SETTINGS_REPLACEFILE_H
+#define SETTINGS_REPLACEFILE_H
+
+#include <string>
+
+namespace velmora {
+
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* reason);
+
+// Creates folder and its missing parents (mode 0777 less the umask); true when
+// it exists as a folder afterwards.
+bool MakeFolders(const std::string& folder);
+
+bool IsFolder(const std::string& path);
+
+} // namespace velmora
+
+#endif
