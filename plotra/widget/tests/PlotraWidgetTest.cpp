@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <link.h>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace plotra {
 namespace {
@@ -84,6 +86,9 @@ protected:
     ASSERT_NE(widget_->control(), nullptr) << std::hex << widget_->creationResult();
     widget_->setMessageHandler([this](const QString& t, uint32_t) { messages_.push_back(t); });
     widget_->resize(600, 400);
+    // The pointer off the window, so that no hover a test did not ask for
+    // changes the picture between the screen and a new frame.
+    QCursor::setPos(1270, 1010);
     widget_->show();
     if (!QTest::qWaitForWindowExposed(widget_.get()) || !widget_->context() || !widget_->isValid()) {
       if (Required()) FAIL() << "no GL-capable display";
@@ -249,6 +254,21 @@ TEST_F(PlotraWidgetTest, ARefusedClipboardShowsItsMessageAndKeepsWhatItHeld) {
     EXPECT_EQ(copied.count(), 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
   }
+}
+
+// The system writer itself refuses where no clipboard can be opened (off
+// the application's thread) and leaves the clipboard alone.
+TEST_F(PlotraWidgetTest, TheSystemClipboardCannotBeOpenedOffTheApplicationsThread) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ClipboardResult off = ClipboardResult::Copied;
+  std::thread other([&] { off = PlotraWidget::WriteSystemClipboard(picture); });
+  other.join();
+  EXPECT_EQ(off, ClipboardResult::CannotOpen);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
+  EXPECT_EQ(PlotraWidget::WriteSystemClipboard(picture), ClipboardResult::Copied);
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) == picture);
 }
 
 TEST_F(PlotraWidgetTest, TheAboutBoxIsAModalDialogClosedByOk) {

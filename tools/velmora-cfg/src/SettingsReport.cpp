@@ -105,7 +105,7 @@ std::string DescribeFields(const CGlobalSaves& saves) {
     l.Field(idx("shown", i), saves.spectrum.shown[i]);
   l.Field("windowIndex", saves.spectrum.windowIndex);
   for (size_t g = 0; g < 3; ++g) {
-    const auto excerpt = ExtractGraphExcerpt(saves.spectrum.blocks[g]);
+    const auto excerpt = ExtractGraphExcerpt(saves.spectrum.graphStates[g]);
     for (size_t row = 0; row < excerpt.size(); row += 32) {
       std::string hex;
       char buf[4];

@@ -68,13 +68,14 @@ void CProgramExtensions::ApplySaves(CKxOscillographDlg& dlg, const CGlobalSaves&
   dlg.MeasureMode() = saves.measureMode;
   for (size_t k = 0; k < saves.fields.size(); ++k)
     static_cast<CSaveMeasureField&>(dlg.MeasureFields()[k]) = saves.fields[k];
-  // The kept copy: flags and window index, and each excerpt written back into
-  // the block it came from, the rest of the block as it was.
-  keptSpectrum_.shown = saves.spectrum.shown;
-  keptSpectrum_.windowIndex = saves.spectrum.windowIndex;
-  for (size_t g = 0; g < keptSpectrum_.blocks.size(); ++g)
-    WriteBackGraphExcerpt(ExtractGraphExcerpt(saves.spectrum.blocks[g]), keptSpectrum_.blocks[g]);
-  spectrumLoaded_ = true;
+  // The spectrum window's kept copy: flags and window index, and each excerpt
+  // written back into the block the window holds, the rest of it as it was.
+  CSpectrSaves kept = spectrum_.TakeSaves();
+  kept.shown = saves.spectrum.shown;
+  kept.windowIndex = saves.spectrum.windowIndex;
+  for (size_t g = 0; g < kept.graphStates.size(); ++g)
+    WriteBackGraphExcerpt(ExtractGraphExcerpt(saves.spectrum.graphStates[g]), kept.graphStates[g]);
+  spectrum_.LoadSaves(kept);
   dlg.Colours() = saves.colours;
   SetRecordStrings(saves.strings);
 }
@@ -87,13 +88,7 @@ void CProgramExtensions::ApplyDefaults(CKxOscillographDlg& dlg) {
     static_cast<CSaveMeasureField&>(dlg.MeasureFields()[k]) = d.fields[k];
   // The colours stay as the window was created with; the spectrum window
   // keeps its own defaults.
-  spectrumLoaded_ = false;
   SetRecordStrings(d.strings);
-}
-
-void CProgramExtensions::FillSpectrumSaves(SpectrumSaves& out) const {
-  out = keptSpectrum_;
-  TakeSpectrumWindowSaves(out);
 }
 
 CGlobalSaves CProgramExtensions::FillSaves(CKxOscillographDlg& dlg) {
@@ -113,7 +108,8 @@ CGlobalSaves CProgramExtensions::FillSaves(CKxOscillographDlg& dlg) {
   saves.measureMode = dlg.MeasureMode();
   for (size_t k = 0; k < saves.fields.size(); ++k)
     saves.fields[k] = dlg.MeasureFields()[k];
-  FillSpectrumSaves(saves.spectrum);
+  // Live graph states when the window was made in this run, else the kept copy.
+  saves.spectrum = spectrum_.TakeSaves();
   saves.colours = dlg.Colours();
   if (!recordStringsSet_)
     SetRecordStrings(DefaultWriteSignalSaves(dlg.Environment().resultDirectory));

@@ -3,8 +3,6 @@
 // from the panel.
 #include "extensions/CProgramExtensions.h"
 
-#include <algorithm>
-
 #include "analysis/SpectrumWindows.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/PanelIds.h"
@@ -15,8 +13,6 @@ namespace velmora {
 
 static_assert(kMsgSpectrumWindowClosed == kMsgSpectrumClosed,
               "the spectrum window posts the message the main window handles");
-static_assert(kGraphStateSize == ui::CGridgl::kStateBlockSize,
-              "the settings file keeps the graph's own state block");
 
 namespace {
 
@@ -57,31 +53,7 @@ SpectrumColours ColoursOf(const PanelColourScheme& c) {
   return s;
 }
 
-CSpectrSaves ToWindowSaves(const SpectrumSaves& kept) {
-  CSpectrSaves s;
-  s.shown = kept.shown;
-  s.windowIndex = kept.windowIndex;
-  for (size_t g = 0; g < s.graphStates.size(); ++g)
-    if (kept.blocks[g].size() == s.graphStates[g].size())
-      std::copy(kept.blocks[g].begin(), kept.blocks[g].end(), s.graphStates[g].begin());
-  return s;
-}
-
 } // namespace
-
-void CProgramExtensions::TakeSpectrumWindowSaves(SpectrumSaves& out) const {
-  if (!spectrum_.IsCreatedWindow())
-    return;
-  const CSpectrSaves live = spectrum_.TakeSaves();
-  // Index 0 keeps what the file had; it has no graph.
-  out.shown[kChannel1] = live.shown[kChannel1];
-  out.shown[kChannel2] = live.shown[kChannel2];
-  out.windowIndex = live.windowIndex;
-  for (int ch : {kChannel1, kChannel2}) {
-    const auto& block = live.graphStates[static_cast<size_t>(ch)];
-    out.blocks[static_cast<size_t>(ch)].assign(block.begin(), block.end());
-  }
-}
 
 void CProgramExtensions::ShowSpectrum(CKxOscillographDlg& dlg, bool show) {
   if (!show) {
@@ -91,9 +63,6 @@ void CProgramExtensions::ShowSpectrum(CKxOscillographDlg& dlg, bool show) {
   if (!spectrumPrepared_) {
     spectrumPrepared_ = true;
     spectrum_.SetTexts(TextsOf(dlg.Texts()));
-    // The settings file's kept copy, as it was read at start.
-    if (SpectrumSavesLoaded())
-      spectrum_.LoadSaves(ToWindowSaves(KeptSpectrumSaves()));
     const std::string caption = dlg.Texts().windowTitle;
     spectrum_.Calc().SetOnMemoryFailed([&dlg, caption] {
       if (ui::UiBackend* b = ui::CurrentBackend())
@@ -101,6 +70,8 @@ void CProgramExtensions::ShowSpectrum(CKxOscillographDlg& dlg, bool show) {
     });
   }
   spectrum_.ApplyColours(ColoursOf(dlg.Colours()));
+  // Shown again after running out of memory: try again.
+  spectrum_.Calc().ClearMemoryFailure();
   if (!spectrum_.Show(&dlg)) {
     // No window: the main window releases its button as when it is closed.
     if (ui::UiBackend* b = ui::CurrentBackend())

@@ -24,7 +24,7 @@ class SettingsProgramTest : public RecordingFixture {
 TEST_F(SettingsProgramTest, WhatTheUserChangedIsThereAtTheNextStart) {
   constexpr ui::OleColor kColour = 0x00336699;
   Run([&](CKxOscillographDlg& d) {
-    EXPECT_FALSE(ext_->SpectrumSavesLoaded()); // no file yet: the defaults
+    EXPECT_FALSE(ext_->SpectrumWindow().SavesLoaded()); // no file yet: the defaults
     ASSERT_TRUE(d.List(kIdTimebase)->UserSelect(16));
     ASSERT_TRUE(d.List(kIdVolts2)->UserSelect(6));
     ASSERT_TRUE(d.List(kIdTriggerMode)->UserSelect(1));
@@ -44,7 +44,7 @@ TEST_F(SettingsProgramTest, WhatTheUserChangedIsThereAtTheNextStart) {
   EXPECT_EQ(file.runState, 0); // it ran at exit
 
   Restart([&](CKxOscillographDlg& d) {
-    EXPECT_TRUE(ext_->SpectrumSavesLoaded());
+    EXPECT_TRUE(ext_->SpectrumWindow().SavesLoaded());
     EXPECT_TRUE(ext_->LastSettingsCheck().corrections.empty());
     EXPECT_EQ(d.List(kIdTimebase)->GetSelectedIndex(), 16);
     EXPECT_EQ(d.List(kIdVolts2)->GetSelectedIndex(), 6);
@@ -77,7 +77,7 @@ TEST_F(SettingsProgramTest, ARejectedOrShortFileGivesTheDefaultsAndIsReplacedAtE
     Restart([&](CKxOscillographDlg& d) {
       EXPECT_EQ(d.List(kIdTimebase)->GetSelectedIndex(), 13);
       EXPECT_EQ(d.MeasureMode(), 1);
-      EXPECT_FALSE(ext_->SpectrumSavesLoaded());
+      EXPECT_FALSE(ext_->SpectrumWindow().SavesLoaded());
       d.OnCancel();
     });
     CGlobalSaves written;
@@ -99,9 +99,35 @@ TEST_F(SettingsProgramTest, CorrectedValuesReachThePanel) {
     EXPECT_EQ(d.List(kIdCoupling1)->GetSelectedIndex(), 1);
     EXPECT_EQ(d.List(kIdAverages)->GetSelectedIndex(), 4);
     EXPECT_EQ(d.MeasureMode(), 0);
-    EXPECT_EQ(ext_->KeptSpectrumSaves().windowIndex, 0);
+    EXPECT_EQ(ext_->SpectrumWindow().TakeSaves().windowIndex, 0);
     d.OnCancel();
   });
+}
+
+TEST_F(SettingsProgramTest, TheSpectrumWindowsChoicesComeBackWhetherOrNotItWasOpened) {
+  Run([&](CKxOscillographDlg& d) {
+    d.Button(kIdSpectrum)->Click();
+    ASSERT_TRUE(ext_->SpectrumWindow().SelectWindow(5));
+    ASSERT_TRUE(ext_->SpectrumWindow().ClickChannelButton(2));
+    d.OnCancel();
+  });
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    // The second run never opens the window: the kept copy is written back.
+    Restart([&](CKxOscillographDlg& d) {
+      EXPECT_TRUE(ext_->SpectrumWindow().SavesLoaded());
+      const CSpectrSaves kept = ext_->SpectrumWindow().TakeSaves();
+      EXPECT_EQ(kept.windowIndex, 5);
+      EXPECT_EQ(kept.shown[1], 1);
+      EXPECT_EQ(kept.shown[2], 1);
+      if (run == 0) {
+        d.Button(kIdSpectrum)->Click();
+        EXPECT_EQ(ext_->SpectrumWindow().WindowIndex(), 5);
+        EXPECT_TRUE(ext_->SpectrumWindow().IsChannelShown(2));
+      }
+      d.OnCancel();
+    });
+  }
 }
 
 TEST_F(SettingsProgramTest, ASaveThatFailsKeepsTheOldFileAndSaysWhy) {

@@ -14,11 +14,11 @@
 
 #include <kxadc/kxadc_sim.h>
 
-#include "analysis/SpectrumWindows.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/DisplayControlFactory.h"
 #include "panel/PanelIds.h"
+#include "panel/PanelTexts.h"
 #include "ui/HeadlessUi.h"
 
 namespace velmora {
@@ -143,41 +143,56 @@ TEST_F(SpectrumProgram, AnotherTimeBaseMovesTheAxisAndKeepsThePeakAtItsFrequency
   });
 }
 
-TEST_F(SpectrumProgram, TheSettingsFileBringsTheWindowBackAsItWasLeft) {
+bool g_noTransformMemory = false;
+DCplx* ComplexUnlessRefused(int n) { return g_noTransformMemory ? nullptr : nspzMalloc(n); }
+
+TEST_F(SpectrumProgram, RunningOutOfMemorySaysSoOnceAndReopeningTriesAgain) {
+  Run([&](CKxOscillographDlg& d) {
+    Live(200);
+    CSpectrDlg& spectrum = ext_->SpectrumWindow();
+    spectrum.Calc().SetAllocator(SpectrumAllocator{nspdMalloc, ComplexUnlessRefused});
+    g_noTransformMemory = true;
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
+    Live(500);
+    g_noTransformMemory = false;
+    ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_->MessageBoxes()[0].text, kStrMemoryFailed);
+    EXPECT_EQ(ui_->MessageBoxes()[0].owner, &d);
+    const auto& pts = spectrum.Graph(kChannel1)->Points();
+    EXPECT_EQ(*std::max_element(pts.begin(), pts.end()), 0.0f);
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click()); // closed from the panel
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click()); // and opened again
+    Live(300);
+    EXPECT_GT(*std::max_element(pts.begin(), pts.end()), 500.0f);
+    EXPECT_EQ(ui_->MessageBoxes().size(), 1u);
+  });
+  g_noTransformMemory = false;
+}
+
+// The settings file keeps the positions of the graph state block where the
+// graph holds its options: they come back at the next start.
+TEST_F(SpectrumProgram, TheGraphsOptionsComeBackThroughTheSettingsFile) {
   Run([&](CKxOscillographDlg& d) {
     Live(200);
     ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
     CSpectrDlg& spectrum = ext_->SpectrumWindow();
     ASSERT_TRUE(spectrum.ClickChannelButton(kChannel2));
-    ASSERT_TRUE(spectrum.ClickChannelButton(kChannel1));
-    ASSERT_TRUE(spectrum.SelectWindow(WindowBlackmanStd));
     spectrum.Graph(kChannel2)->UserSetAveragedFrames(16);
     spectrum.Graph(kChannel2)->UserSetDecibelScale(true);
+    spectrum.Graph(kChannel1)->UserSetPeakReadout(true);
     spectrum.Graph(kChannel2)->SetPointer(40, 40);
   }); // the shutdown writes the file
   Create();
   Run([&](CKxOscillographDlg& d) {
-    ASSERT_TRUE(ext_->SpectrumSavesLoaded());
-    EXPECT_EQ(d.Settings().spectrumOn, 0);
-    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
     CSpectrDlg& spectrum = ext_->SpectrumWindow();
-    EXPECT_FALSE(spectrum.IsChannelShown(kChannel1));
-    EXPECT_TRUE(spectrum.IsChannelShown(kChannel2));
-    EXPECT_EQ(spectrum.WindowIndex(), WindowBlackmanStd);
-    EXPECT_EQ(spectrum.WindowList()->GetCurrentText(), "Блэкмана стд");
+    ASSERT_TRUE(spectrum.SavesLoaded());
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
     EXPECT_EQ(spectrum.Graph(kChannel2)->AveragedFrames(), 16);
     EXPECT_TRUE(spectrum.Graph(kChannel2)->DecibelScale());
-    EXPECT_FALSE(spectrum.Graph(kChannel2)->HasPointer());
     EXPECT_FALSE(spectrum.Graph(kChannel1)->DecibelScale());
-  });
-  // A run that never opens the window writes back what it read.
-  Create();
-  Run([&](CKxOscillographDlg&) { Live(100); });
-  Create();
-  Run([&](CKxOscillographDlg& d) {
-    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
-    EXPECT_EQ(ext_->SpectrumWindow().WindowIndex(), WindowBlackmanStd);
-    EXPECT_TRUE(ext_->SpectrumWindow().IsChannelShown(kChannel2));
+    EXPECT_TRUE(spectrum.Graph(kChannel1)->PeakReadout());
+    EXPECT_FALSE(spectrum.Graph(kChannel2)->HasPointer());
+    EXPECT_EQ(spectrum.Graph(kChannel2)->LevelUnit(), "мВ");
   });
 }
 

@@ -37,7 +37,7 @@ void CGlobalSaves::Serialize(CArchive& ar) {
   ar.SetPlace("section C");
   for (CSaveMeasureField& f : fields)
     SerializeMeasureField(ar, f);
-  spectrum.Serialize(ar);
+  SerializeSpectrum(ar, spectrum);
   ar.SetPlace("section E");
   SerializeColours(ar, colours);
   SerializeRecordStrings(ar, strings);

@@ -118,7 +118,7 @@ SettingsCheck CheckSaves(CGlobalSaves& saves, const SettingsLimits& limits) {
     c.Clamp(p + "vertType", f.vertType, 7);
     c.Clamp(p + "horzType", f.horzType, 3);
   }
-  SpectrumSaves& sp = saves.spectrum;
+  CSpectrSaves& sp = saves.spectrum;
   if (sp.windowIndex < 0 || sp.windowIndex > 5) {
     c.Note("spectrum.windowIndex", std::to_string(sp.windowIndex), "0");
     sp.windowIndex = 0;

@@ -75,7 +75,7 @@ CGlobalSaves EveryFieldChanged() {
   s.spectrum.windowIndex = 5;
   for (size_t g = 0; g < 3; ++g)
     for (size_t i = 0; i < kGraphStateSize; ++i)
-      s.spectrum.blocks[g][i] = static_cast<uint8_t>(i * 7 + g * 13 + 1);
+      s.spectrum.graphStates[g][i] = static_cast<uint8_t>(i * 7 + g * 13 + 1);
   for (ui::OleColor* c : {&s.colours.headButtons.text, &s.colours.labelsDisabled.background,
                           &s.colours.display.colours[8]})
     *c = 0x00123456;
@@ -195,14 +195,15 @@ TEST(SettingsFile, EveryFieldChangedReadsBackAndWritesBackUnchanged) {
   for (size_t g = 0; g < 3; ++g) {
     for (size_t at : {size_t{0}, size_t{0x54}, size_t{0x418}, size_t{0xBB4}, size_t{0xFC0}, size_t{0xFC8},
                       size_t{0xCE68 + 199}, size_t{0x1157}, size_t{0xCF30}, size_t{0xD30B}})
-      EXPECT_EQ(back.spectrum.blocks[g][at], s.spectrum.blocks[g][at]) << g << " " << at;
+      EXPECT_EQ(back.spectrum.graphStates[g][at], s.spectrum.graphStates[g][at]) << g << " " << at;
     for (size_t at : {size_t{0x5C}, size_t{0x2000}, size_t{0xD30C}, kGraphStateSize - 1})
-      EXPECT_EQ(back.spectrum.blocks[g][at], 0) << g << " " << at;
+      EXPECT_EQ(back.spectrum.graphStates[g][at], 0) << g << " " << at;
   }
 }
 
 TEST(SettingsFile, AnExcerptGoesBackIntoTheBlockItCameFromOnly) {
-  GraphStateBlock source(kGraphStateSize), target(kGraphStateSize, 0xAB);
+  GraphStateBlock source{}, target{};
+  target.fill(0xAB);
   for (size_t i = 0; i < kGraphStateSize; ++i)
     source[i] = static_cast<uint8_t>(i % 251);
   const auto excerpt = ExtractGraphExcerpt(source);

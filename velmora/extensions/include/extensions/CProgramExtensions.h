@@ -65,11 +65,6 @@ class CProgramExtensions : public IPanelExtensions {
   bool LoadSettings(CKxOscillographDlg& dlg) override;
   void SaveSettings(CKxOscillographDlg& dlg) override;
   static std::string SettingsPath(const CKxOscillographDlg& dlg);
-  // The spectrum settings read at start (the kept copy) and whether a file
-  // gave them; the spectrum window takes them from here.
-  const SpectrumSaves& KeptSpectrumSaves() const { return keptSpectrum_; }
-  SpectrumSaves& KeptSpectrumSaves() { return keptSpectrum_; }
-  bool SpectrumSavesLoaded() const { return spectrumLoaded_; }
   // The corrections the last accepted file needed.
   const SettingsCheck& LastSettingsCheck() const { return lastCheck_; }
 
@@ -93,9 +88,6 @@ class CProgramExtensions : public IPanelExtensions {
   // --- spectrum window ---
   CSpectrDlg spectrum_;
   bool spectrumPrepared_ = false;
-  // The settings file's part: the live flags, window index and graph states
-  // over the kept ones, once the window was made in this run.
-  void TakeSpectrumWindowSaves(SpectrumSaves& out) const;
 
   // --- recording ---
   CWriteSignalSaves recordStrings_;
@@ -109,12 +101,7 @@ class CProgramExtensions : public IPanelExtensions {
   void ApplySaves(CKxOscillographDlg& dlg, const CGlobalSaves& saves);
   void ApplyDefaults(CKxOscillographDlg& dlg);
   CGlobalSaves FillSaves(CKxOscillographDlg& dlg);
-  // The spectrum part of the file at exit: the live graph states when the
-  // spectrum window was made in this run, else the kept copy.
-  void FillSpectrumSaves(SpectrumSaves& out) const;
   static SettingsLimits LimitsOf(CKxOscillographDlg& dlg);
-  SpectrumSaves keptSpectrum_;
-  bool spectrumLoaded_ = false;
   SettingsCheck lastCheck_;
 
   // --- remote control ---

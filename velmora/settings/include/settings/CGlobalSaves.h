@@ -8,10 +8,11 @@
 
 #include "analysis/CHMeasureField.h"
 #include "analysis/CSaveMeasureField.h"
+#include "analysis/CSpectrSaves.h"
 #include "settings/COscColor.h"
 #include "settings/COscSaveData.h"
 #include "settings/CWriteSignalSaves.h"
-#include "settings/SpectrumSaves.h"
+#include "settings/GraphStateExcerpt.h"
 
 namespace velmora {
 
@@ -22,7 +23,7 @@ class CGlobalSaves : public COscSaveData {
   int32_t sizeMarker = kSettingsSizeMarker;
   int32_t measureMode = 1;
   std::array<CSaveMeasureField, kMeasureFieldCount> fields;
-  SpectrumSaves spectrum;
+  CSpectrSaves spectrum;
   COscColor colours;
   CWriteSignalSaves strings;
 };
