@@ -106,15 +106,28 @@ TEST_F(StreamTrackerTest, CounterJumpAndChangeCounterAreResynchronisations) {
   d.Packet();
   d.e += 300;  // the counters jumped under the driver
   Update();
+  EXPECT_TRUE(sink.events.empty());  // told once the stream is consistent again
+  EXPECT_EQ(tracker.DecidedUntil(), 1u * kWords);
   d.Packet();
-  d.change++;  // the driver reset E and said so
+  Update();
+  // The driver's way: the new E alone with the change counter, then the
+  // packets after it with E one short.
+  d.change++;
+  d.e = 999;
+  Update();
+  d.Packet();
+  d.Packet();
+  d.e -= 1;
+  Update();
+  d.Packet();
   Update();
   ASSERT_EQ(sink.events.size(), 2u);
   EXPECT_EQ(sink.events[0].kind, StreamEvent::Kind::Resync);
   EXPECT_EQ(sink.events[0].word, 1u * kWords);
   EXPECT_EQ(sink.events[0].counterJump, 300);
   EXPECT_EQ(sink.events[1].kind, StreamEvent::Kind::Resync);
-  EXPECT_EQ(sink.events[1].word, 2u * kWords);
+  EXPECT_EQ(sink.events[1].word, 3u * kWords);
+  EXPECT_EQ(sink.events[1].counterJump, 999 - (3 * 2 + 300) - 1);
   EXPECT_EQ(sink.words, d.sent);
 }
 

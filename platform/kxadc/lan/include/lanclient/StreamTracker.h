@@ -9,7 +9,10 @@
 //   ends or grows past 100 packets: DecidedUntil() says up to where it is known.
 // - a resynchronisation: E did not advance by 2 per packet written, or the
 //   change counter moved (the driver resets E on a counter jump and drops the
-//   rest of that read).
+//   rest of that read). The driver publishes such a change in two steps (the
+//   new E first, then the packets after it), so a resynchronisation is
+//   reported, with the whole counter jump, once the stream runs consistently
+//   again; until then DecidedUntil() stops at it.
 // - an overrun: more was written than the ring holds since the last look; the
 //   words that were overwritten are counted and skipped (the position moves on
 //   by their number, so it keeps time).
@@ -57,13 +60,16 @@ class StreamTracker {
 
   std::uint64_t Position() const { return position_; }
   std::uint64_t DecidedUntil() const {
-    return zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets ? zeroStart_ : position_;
+    std::uint64_t until =
+        zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets ? zeroStart_ : position_;
+    return resyncOpen_ && resyncAt_ < until ? resyncAt_ : until;
   }
 
  private:
   void Deliver(std::uint32_t from, std::uint32_t count, const std::int16_t* ring, StreamSink& sink);
   void ClassifyPackets(const std::int16_t* words, std::size_t count, StreamSink& sink);
   void EndZeroRun(StreamSink& sink);
+  void EndResync(StreamSink& sink);
 
   std::uint32_t ringWords_;
   std::uint16_t wordsPerPacket_;
@@ -78,6 +84,9 @@ class StreamTracker {
   std::uint64_t packetStart_ = 0;
   std::uint64_t zeroStart_ = 0;
   std::uint32_t zeroPackets_ = 0;
+  bool resyncOpen_ = false;
+  std::uint64_t resyncAt_ = 0;
+  std::int64_t resyncJump_ = 0;
 };
 
 }  // namespace lanclient
