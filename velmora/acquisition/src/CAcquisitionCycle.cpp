@@ -5,6 +5,7 @@
 
 #include <kxadc/kxadc.h>
 
+#include "acquisition/DisplayTextFields.h"
 #include "acquisition/ScopeConstants.h"
 #include "acquisition/TriggerSearch.h"
 
@@ -45,15 +46,21 @@ int CAcquisitionCycle::BlockSamples() const {
 
 void CAcquisitionCycle::TickAcquire() {
   bool readAny = false;
+  buffers_.rolling = flags_.rollMode;
+  if (!flags_.deviceOpen || !settings_.running) failedPositionReads_ = 0;
   if (flags_.deviceOpen && settings_.running) {
     readAny = ReadBlocks();
     if (readAny) {
       if (!flags_.rollMode) ProcessFrames();
+      buffers_.holdsSamples = true;
       ComputeMath();
       if (geometry_.interpFactor > 1 && !flags_.rollMode) geometry_.windowStart = SoftTrigger();
       if (flags_.remoteMode) hooks_.ExportWaveform();
     }
   }
+
+  ShowWaiting(settings_.running && !flags_.rollMode && settings_.triggerMode == TriggerNormal &&
+              !buffers_.holdsSamples);
 
   if (settings_.running || flags_.forceRedraw) {
     FeedDisplay();
@@ -72,10 +79,23 @@ void CAcquisitionCycle::TickAcquire() {
   if (settings_.running && settings_.spectrumOn) hooks_.UpdateSpectrum();
 }
 
+void CAcquisitionCycle::ShowWaiting(bool waiting) {
+  if (waiting == waitingShown_) return;
+  waitingShown_ = waiting;
+  display_.SetTextFieldVisible(kWaitingField, waiting ? 1 : 0);
+}
+
 bool CAcquisitionCycle::ReadBlocks() {
   lastTickBlocks_ = 0;
   int32_t p = 0;
-  if (readPointer_(device_.type, device_.number, &p) != 0) return false;
+  if (readPointer_(device_.type, device_.number, &p) != 0) {
+    if (++failedPositionReads_ >= kLostPositionTicks) {
+      failedPositionReads_ = 0;
+      hooks_.ReadPositionLost();
+    }
+    return false;
+  }
+  failedPositionReads_ = 0;
   const int b = BlockSamples();
   if (b <= 0 || device_.ringSize <= 0 || device_.ringBuffer == nullptr) return false;
   if (!flags_.rollMode && !FramesReady()) return false;
@@ -85,18 +105,28 @@ bool CAcquisitionCycle::ReadBlocks() {
   const int blocks = static_cast<int>(std::floor(static_cast<double>(available) / (2.0 * b)));
   if (blocks <= 0) return false;
 
+  // Outside roll mode block k lands in frame slot (frameIndex + k) mod N, so
+  // only the last N blocks of the tick survive it: the earlier ones would be
+  // overwritten before anything reads them, and are skipped (their positions
+  // still advance). In roll mode every block is appended and kept.
+  const int firstKept = flags_.rollMode ? 0 : std::max(blocks - geometry_.frameCount, 0);
   for (int k = 0; k < blocks; ++k) {
-    CopyBlock(kChannel1, b);
-    CopyBlock(kChannel2, b);
+    if (k >= firstKept) {
+      CopyBlock(kChannel1, b);
+      CopyBlock(kChannel2, b);
+    }
     flags_.dataReady = true;
     if (++buffers_.frameIndex >= geometry_.frameCount) buffers_.frameIndex = 0;
     device_.readPosition += 2 * b;
     while (device_.readPosition >= device_.ringSize) device_.readPosition -= device_.ringSize;
     if (flags_.rollMode) {
-      device_.writePosition += (b / kPacketSamples) * geometry_.validPerPacket;
+      const int appended = (b / kPacketSamples) * geometry_.validPerPacket;
+      device_.writePosition += appended;
       while (device_.writePosition >= geometry_.interpFrameLength)
         device_.writePosition -= geometry_.interpFrameLength;
       if (device_.writePosition < 0) device_.writePosition = 0;
+      buffers_.rollFilled = std::min(buffers_.rollFilled + appended, std::max(geometry_.interpFrameLength, 0));
+      buffers_.rollEnd = device_.writePosition;
     }
   }
   lastTickBlocks_ = blocks;
@@ -294,6 +324,10 @@ void CAcquisitionCycle::ApplyTimebase() {
 
   const size_t interpLength = static_cast<size_t>(geometry_.interpFrameLength);
   for (auto& d : buffers_.display) d.assign(interpLength, 0.0);
+  buffers_.holdsSamples = false;
+  buffers_.rolling = flags_.rollMode;
+  buffers_.rollEnd = 0;
+  buffers_.rollFilled = 0;
   hooks_.ResizeSpectrumBuffers();
   const int n = std::max(geometry_.frameCount, 1);
   for (int ch = kChannel1; ch <= kChannel2; ++ch) {

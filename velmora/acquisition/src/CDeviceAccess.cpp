@@ -48,8 +48,11 @@ bool CDeviceAccess::OpenDevice() {
     return false;
   }
   current_.ringSize = kRingSamples;
-  if (KxSetBufferSizeADC(t, n, kRingSamples) != 0)
+  if (KxSetBufferSizeADC(t, n, kRingSamples) != 0) {
+    // Said like every other failed set-up, not a silent exit.
+    ReportDeviceError(DeviceErrorConnect);
     return false;
+  }
   if (KxGetBufferADC(t, n, &current_.ringBuffer, &current_.ringSize) != 0) {
     ReportDeviceError(DeviceErrorConnect);
     return false;

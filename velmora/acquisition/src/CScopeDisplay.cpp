@@ -51,7 +51,10 @@ void CScopeDisplay::SetUp(int measureMode, IMeasureCaptions* measureCaptions) {
   display_.put_MarkerX2Pos(state_.markerX2);
   display_.put_MarkerY1Pos(state_.markerY1);
   display_.put_MarkerY2Pos(state_.markerY2);
-  for (int k = kMathChannel; k <= kChannel2; ++k) state_.channel[k] = display_.GetChannelPos(k);
+  // The stored places before any caption is drawn.
+  for (int k = kMathChannel; k <= kChannel2; ++k) PlaceChannel(k);
+  sweep_.PlaceDelayMarker();
+  sweep_.PlaceLevelMarker();
 
   SetUpTextFields();
   if (measureCaptions != nullptr) {
@@ -85,6 +88,7 @@ void CScopeDisplay::SetUpTextFields() {
       case kTimebaseCaptionField: return {0.9, bottom * -0.25, kAlignLeft, caption};
       case kTriggerCaptionFieldIndex: return {0.6, top * 0.5 + 1.0, kAlignLeft, ch1};
       case kDelayCaptionFieldIndex: return {0.0, top * 0.5 + 1.0, kAlignLeft, caption};
+      case kWaitingField: return {0.5, 0.5, kAlignCentre, caption};
       default: return {0.0, bottom * -3.0 / 5.0, kAlignLeft, caption};
     }
   };
@@ -98,6 +102,8 @@ void CScopeDisplay::SetUpTextFields() {
     display_.SetTextFieldTxtColor(i, p.colour);
     display_.SetTextFieldAlign(i, p.align);
   }
+  display_.SetTextFieldText(kWaitingField, ToOleString(kWaitingText));
+  display_.SetTextFieldVisible(kWaitingField, 0);
 }
 
 void CScopeDisplay::ShowCursorMarkers(int measureMode) {
@@ -113,11 +119,16 @@ void CScopeDisplay::ShowChannel(int k, bool on) {
   display_.Refresh();
 }
 
-void CScopeDisplay::ApplyChannelPosition(int k) {
+void CScopeDisplay::PlaceChannel(int k) {
   if (k < kMathChannel || k > kChannel2) return;
   state_.channel[k] = DivisionsToFraction(settings_.position[k]);
   display_.SetChannelPos(k, state_.channel[k]);
   if (k == TriggerSourceChannel(settings_)) sweep_.PlaceLevelMarker();
+}
+
+void CScopeDisplay::ApplyChannelPosition(int k) {
+  if (k < kMathChannel || k > kChannel2) return;
+  PlaceChannel(k);
   captions_.PositionMessage(k);
   display_.ResetAfterGlow();
   display_.Refresh();

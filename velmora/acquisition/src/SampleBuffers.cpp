@@ -7,6 +7,8 @@ namespace velmora {
 void SampleBuffers::ClearDisplay() {
   for (auto& d : display)
     std::fill(d.begin(), d.end(), 0.0);
+  holdsSamples = false;
+  rollFilled = 0;
 }
 
 void SampleBuffers::Release() {
@@ -18,6 +20,8 @@ void SampleBuffers::Release() {
     Frames().swap(f);
   std::vector<float>().swap(exportWaveform);
   frameIndex = 0;
+  holdsSamples = false;
+  rollFilled = 0;
 }
 
 } // namespace velmora

@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenFailures,
                                            OpenFailure{"KxGetBufferADC@1", {1}},
                                            OpenFailure{"KxGetData@1", {1}},
                                            OpenFailure{"KxGetPointerADC@1", {1}},
-                                           OpenFailure{"KxSetBufferSizeADC@1", {}}),
+                                           // Said like the others, not a silent exit.
+                                           OpenFailure{"KxSetBufferSizeADC@1", {1}}),
                          [](const auto& info) {
                            std::string n = info.param.fail;
                            return n.substr(0, n.find('@'));

@@ -52,13 +52,13 @@ class DisplayFixture : public ::testing::Test {
     sync_.SetMeasureCaptions(&measure_);
   }
 
-  // Start-up as the window runs it: set-up, then the stored positions, delay
-  // and level through their handlers' display work.
+  // Start-up as the window runs it: set-up, then the stored positions back
+  // on their knobs (placed, without a message), delay and level.
   void StartUp(int measureMode = 1) {
     scope_.SetUp(measureMode, &measure_);
     for (int k = 0; k < kChannelCount; ++k) {
       positionKnobs_[k].SetValue(settings_.position[k]);
-      scope_.ApplyChannelPosition(k);
+      scope_.PlaceChannel(k);
     }
     sweep_.PlaceDelayMarker();
     sweep_.PlaceLevelMarker();

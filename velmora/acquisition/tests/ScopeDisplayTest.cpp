@@ -25,7 +25,7 @@ TEST_F(ScopeDisplayTest, SetUpGivesBordersChannelsAndTheTwentyOneFields) {
     EXPECT_EQ(display_.channels[k].textColor, 0u);
     EXPECT_EQ(display_.GetChannelLabel(k), labels[k]);
   }
-  ASSERT_EQ(display_.get_NumFields(), 21);
+  ASSERT_EQ(display_.get_NumFields(), 22);
 
   const double right = 0.3f, top = 0.1f, bottom = 0.2f;
   const plotra::OLE_COLOR ch1 = plotra::MakeOleColor(240, 230, 140);
@@ -48,7 +48,7 @@ TEST_F(ScopeDisplayTest, SetUpGivesBordersChannelsAndTheTwentyOneFields) {
       {17, 0.9, bottom * -0.25, white, "Гор: 250 мкс"},
       {18, 0.6, top * 0.5 + 1, ch1, "Триг: К1 600 мВ (3.00дел)"},
       {19, 0.0, top * 0.5 + 1, white, "Поз: 0.00 мкс (0.00 дел)"},
-      {20, 0.0, bottom * -3 / 5, ch1, "2 верт.поз.-2.50 дел"},  // the last position applied
+      {20, 0.0, bottom * -3 / 5, white, " "},  // no position message before a user's turn
   };
   for (const auto& c : captions) {
     EXPECT_DOUBLE_EQ(display_.GetTextFieldX(c.field), c.x) << c.field;
@@ -57,6 +57,12 @@ TEST_F(ScopeDisplayTest, SetUpGivesBordersChannelsAndTheTwentyOneFields) {
     EXPECT_EQ(display_.GetTextFieldVisible(c.field), 1) << c.field;
     EXPECT_EQ(Text(c.field), c.text) << c.field;
   }
+  // The waiting indication: in the middle, centred, hidden until a sweep waits.
+  EXPECT_EQ(Text(21), "Ожидание запуска");
+  EXPECT_DOUBLE_EQ(display_.GetTextFieldX(21), 0.5);
+  EXPECT_DOUBLE_EQ(display_.GetTextFieldY(21), 0.5);
+  EXPECT_EQ(display_.GetTextFieldAlign(21), 3);
+  EXPECT_EQ(display_.GetTextFieldVisible(21), 0);
   EXPECT_EQ(display_.GetTextFieldTextColor(17), white);
   EXPECT_EQ(display_.GetTextFieldTextColor(16), plotra::MakeOleColor(135, 206, 250));
   EXPECT_EQ(measure_.labels, 1);

@@ -49,7 +49,7 @@ class SweepControlTest : public ::testing::Test {
     controls_.averagesCaption = &averagesCaption_;
     sweep_.SetControls(controls_);
     geometry_.glowGraphs = 20;
-    display_.put_NumFields(21);
+    display_.put_NumFields(22);
   }
 
   // The time-base handler's part: new value, roll mode, fast sweep.

@@ -15,6 +15,10 @@ namespace {
 // the covered range is not a two-level signal worth estimating.
 constexpr int kMaxBinExponent = 24;
 constexpr double kPi = 3.14159265358979323846;
+// Phase needs the other channel to carry the source's frequency: at least one
+// code step (screen heights) of amplitude there, and a tenth of its own swing.
+constexpr double kNegligibleAmplitude = 1.0 / 65536.0;
+constexpr double kNegligibleShare = 0.1;
 
 }  // namespace
 
@@ -162,6 +166,12 @@ std::optional<double> CMeasureCalc::MeasurePhase(ConstSamples a, ConstSamples b,
   for (int i = 0; i < n; ++i) ref[i] = std::sin(2.0 * kPi * f * i);
   const double sa = nspdDotProd(ref, a.data() + e.first, n);
   const double sb = nspdDotProd(ref, b.data() + e.first, n);
+  // A flat or missing other channel has no phase: its projections are
+  // rounding or noise, and their angle would read as a steady arbitrary value.
+  const double amplitudeB = 2.0 * std::hypot(cb, sb) / n;
+  const double spreadB = nspdMax(b.data() + e.first, n) - nspdMin(b.data() + e.first, n);
+  if (!(amplitudeB > kNegligibleAmplitude) || !(amplitudeB > kNegligibleShare * 0.5 * spreadB))
+    return std::nullopt;
   return PhaseDegrees(std::atan2(ca, sa), std::atan2(cb, sb));
 }
 

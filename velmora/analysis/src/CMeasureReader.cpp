@@ -1,5 +1,7 @@
 #include "analysis/CMeasureReader.h"
 
+#include <algorithm>
+
 #include "acquisition/OleText.h"
 #include "acquisition/ScaleTables.h"
 #include "analysis/CursorReadoutTexts.h"
@@ -73,10 +75,34 @@ MeasureReading CMeasureReader::ReadAuto(int source, int type) {
   return {Format(channel, type, *v), static_cast<float>(*v), true, *v};
 }
 
+CMeasureReader::Window CMeasureReader::WindowOf(int channel) {
+  const std::vector<double>& display = buffers_.display[channel];
+  if (!buffers_.rolling) return {ConstSamples(display), geometry_.windowStart, geometry_.screenPoints};
+  // The screen shows the newest points of the ring, ending at its write
+  // position: measure that stretch, in time order, and only as much of it as
+  // holds samples since the last clear.
+  const int length = static_cast<int>(display.size());
+  const int count = std::clamp(std::min(geometry_.screenPoints, buffers_.rollFilled), 0, length);
+  std::vector<double>& stretch = rollStretch_[channel];
+  stretch.resize(static_cast<size_t>(count));
+  if (count > 0) {
+    int at = ((buffers_.rollEnd - count) % length + length) % length;
+    for (int i = 0; i < count; ++i) {
+      stretch[static_cast<size_t>(i)] = display[static_cast<size_t>(at)];
+      if (++at == length) at = 0;
+    }
+  }
+  return {ConstSamples(stretch), 0, count};
+}
+
 std::optional<double> CMeasureReader::Measure(int channel, int type) {
-  const ConstSamples buffer(buffers_.display[channel]);
-  const int start = geometry_.windowStart;
-  const int count = geometry_.screenPoints;
+  // Cleared buffers are no signal: a restart in normal mode without a
+  // trigger must not read as a 0 V input.
+  if (!buffers_.holdsSamples) return std::nullopt;
+  const Window window = WindowOf(channel);
+  const ConstSamples buffer = window.buffer;
+  const int start = window.start;
+  const int count = window.count;
   // The time between adjacent display points: the raw sample period over the
   // interpolation factor. (The window over interpFrameLength is that only for
   // long frames; at the fastest time bases, 11 raw points, it is 10 % short.)
@@ -101,7 +127,7 @@ std::optional<double> CMeasureReader::Measure(int channel, int type) {
     case MeasureBase: return calc_.Base(buffer, k, start, count);
     case MeasurePhaseType: {
       const int other = channel == kChannel1 ? kChannel2 : kChannel1;
-      return calc_.MeasurePhase(buffer, ConstSamples(buffers_.display[other]), start, count);
+      return calc_.MeasurePhase(buffer, WindowOf(other).buffer, start, count);
     }
     default: return std::nullopt;
   }

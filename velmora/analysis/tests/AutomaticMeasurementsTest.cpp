@@ -220,3 +220,77 @@ TEST_F(MeasureFixture, LabelsFollowTheModeInTheSourceColour) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Against a channel that is flat there is no phase: a constant, zeros and a
+// level with a code of noise all read "?", while a sine of a few codes still
+// reads its phase.
+TEST_F(MeasureFixture, PhaseAgainstAFlatChannelIsUnknown) {
+  Fill(kChannel1, Leading);
+  fields_[0].autoType = MeasurePhaseType;
+  const struct {
+    const char* name;
+    std::function<double(int)> other;
+  } flat[] = {
+      {"constant", [](int) { return 0.15; }},
+      {"zeros", [](int) { return 0.0; }},
+      {"a code of alternating noise", [](int i) { return (i % 3 == 0 ? 1.0 : -1.0) / 65536.0; }},
+  };
+  for (const auto& c : flat) {
+    Fill(kChannel2, c.other);
+    const MeasureReading r = reader_.ReadMeasureField(0);
+    EXPECT_EQ(r.text, "?") << c.name;
+    EXPECT_EQ(r.value, 0.0f) << c.name;
+  }
+  Fill(kChannel2, [](int i) { return 8.0 / 65536.0 * std::sin(2.0 * kPi * i / 200.0); });
+  EXPECT_NEAR(reader_.ReadMeasureField(0).value, 45.0, 1.0);
+}
+
+// Cleared buffers hold no signal: every reading with a source is "?" until a
+// block arrives, not the 0 V of the zeros.
+TEST_F(MeasureFixture, ClearedBuffersReadAsUnknown) {
+  Fill(kChannel1, OffsetSine);
+  buffers_.ClearDisplay();
+  for (int type = 0; type < MeasureNone; ++type) {
+    fields_[0].autoType = type;
+    EXPECT_EQ(reader_.ReadMeasureField(0).text, "?") << type;
+  }
+  fields_[0].autoSource = 5;
+  EXPECT_EQ(reader_.ReadMeasureField(0).text, " ");
+}
+
+// Roll mode: the screen shows the newest points of the ring, ending at its
+// write position; the readings measure that stretch in time order, and only
+// the points written since the last clear.
+TEST_F(MeasureFixture, RollModeMeasuresTheStretchOnScreen) {
+  buffers_.rolling = true;
+  geometry_.screenPoints = 500;
+  buffers_.rollEnd = 200;
+  buffers_.rollFilled = kPoints;
+  // The stretch on screen is ring points 700..999 then 0..199: two whole
+  // periods of 250 points starting at the minimum. The rest is old, larger.
+  for (int i = 0; i < kPoints; ++i) buffers_.display[kChannel1][i] = 0.4;
+  for (int j = 0; j < 500; ++j) buffers_.display[kChannel1][(700 + j) % kPoints] = Sine(j);
+  auto read = [&](int type) {
+    fields_[0].autoType = type;
+    return reader_.ReadMeasureField(0).value;
+  };
+  EXPECT_NEAR(read(MeasureFrequency), 1.0 / (250 * Dt()), 1.0);
+  EXPECT_NEAR(read(MeasureMaximum), 0.25 * kK, 1e-6);
+  EXPECT_NEAR(read(MeasureMean), 0.0, 1e-6);
+  EXPECT_NEAR(read(MeasureRms), 0.25 / std::sqrt(2.0) * kK, 1e-4);
+
+  // Only 100 points written since the restart: those, not the zeros before.
+  buffers_.rollFilled = 100;
+  for (int j = 0; j < 100; ++j) buffers_.display[kChannel1][(100 + j) % kPoints] = 0.1;
+  EXPECT_NEAR(read(MeasureMinimum), 0.1 * kK, 1e-6);
+  EXPECT_NEAR(read(MeasureMean), 0.1 * kK, 1e-6);
+  buffers_.rollFilled = 0;
+  fields_[0].autoType = MeasureMean;
+  EXPECT_EQ(reader_.ReadMeasureField(0).text, "?");
+}
+
+}  // namespace
+}  // namespace velmora

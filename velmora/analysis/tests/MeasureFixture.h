@@ -30,7 +30,7 @@ class MeasureFixture : public ::testing::Test {
         fields_(MakeMeasureFieldTable()),
         reader_(fields_, mode_, calc_, settings_, geometry_, buffers_, seconds_, volts_, display_,
                 colours_) {
-    display_.put_NumFields(21);
+    display_.put_NumFields(22);
     geometry_.windowStart = 0;
     geometry_.screenPoints = kPoints;
     geometry_.interpFrameLength = kPoints;
@@ -38,6 +38,7 @@ class MeasureFixture : public ::testing::Test {
     geometry_.interpFactor = 1;
     geometry_.windowSeconds = 1e-3f;
     for (auto& d : buffers_.display) d.assign(kPoints, 0.0);
+    buffers_.holdsSamples = true;  // as after a block
   }
 
   double Dt() const { return static_cast<double>(geometry_.windowSeconds) / kPoints; }

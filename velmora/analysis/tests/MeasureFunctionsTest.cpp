@@ -1,6 +1,7 @@
 // The scans and the level estimate on small hand-made buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,6 +70,41 @@ TEST(EstimateLevels, SquareLevelsAreMultiplesOfTheBinWidth) {
   // The scale multiplies both.
   const auto scaled = calc.EstimateLevels(v, 0, 1000, 4.0);
   EXPECT_DOUBLE_EQ(scaled->top, 4.0 * l->top);
+}
+
+// The histogram has 2^e bins, e = trunc(8 × span) for the covered range
+// 0..1 widened to the window's extremes: 256 inside the range, more when the
+// window reaches beyond it. A level is the lower edge of its bin.
+TEST(EstimateLevels, BinCountGrowsWithTheSpanBeyondTheCoveredRange) {
+  auto level = [](double v, double lo, double span, int e) {
+    const double w = span / std::ldexp(1.0, e);
+    return lo + std::min(std::floor((v - lo) / w), std::ldexp(1.0, e) - 1) * w;
+  };
+  const struct {
+    double low, high;  // the square's two levels, buffer units
+    int exponent;      // trunc(8 × span)
+  } cases[] = {
+      {0.1, 0.3, 8},     // inside 0..1: 256 bins
+      {-0.25, 0.3, 10},  // span 1.25: 1024 bins
+      {-0.5, 0.45, 12},  // span 1.5: 4096 bins
+      {-0.4, -0.1, 11},  // below zero altogether, span 1.4: 2048 bins
+      {-0.1, 0.4, 8},    // span 1.1: still 256 bins, each 1.1 / 256 wide
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.low << " / " << c.high);
+    std::vector<double> v(1000);
+    for (int i = 0; i < 1000; ++i) v[i] = i % 200 < 100 ? c.high : c.low;
+    const double lo = std::min(c.low, 0.0), span = std::max(c.high, 1.0) - lo;
+    CMeasureCalc calc;
+    const auto l = calc.EstimateLevels(v, 0, 1000, 1.0);
+    ASSERT_TRUE(l.has_value());
+    EXPECT_DOUBLE_EQ(l->top, level(c.high, lo, span, c.exponent));
+    EXPECT_DOUBLE_EQ(l->base, level(c.low, lo, span, c.exponent));
+    // The case tells the rule from a fixed 256 bins.
+    if (c.exponent != 8) {
+      EXPECT_NE(l->top, level(c.high, lo, span, 8));
+    }
+  }
 }
 
 TEST(EstimateLevels, BaseAtTheBottomOfTheHistogramIsFound) {

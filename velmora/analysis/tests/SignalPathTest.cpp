@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LiveScope.h"
+#include "acquisition/ScopeConstants.h"
 #include "analysis/MeasureType.h"
 
 namespace velmora {
@@ -97,8 +98,9 @@ TEST_P(SignalPathTest, TwoSinesNinetyDegreesApartKeepTheirPhaseAndTheAxisIsTrue)
 // inverted one: the frames must be aligned on the mirrored crossing, which
 // then sits under the delay marker, and no frame is shifted off its end
 // (which would leave a flat run on screen).
-TEST_P(SignalPathTest, AnInvertedSourceSitsOnTheDelayMarker) {
-  if (GetParam() > 4) GTEST_SKIP() << "ten frames are combined at the fastest time bases";
+class InvertedSourceTest : public SignalPathTest {};
+
+TEST_P(InvertedSourceTest, SitsOnTheDelayMarker) {
   LiveScope s;
   s.SetTimebase(GetParam());
   SCOPED_TRACE(s.seconds.Labels()[static_cast<size_t>(GetParam())]);
@@ -131,6 +133,48 @@ TEST_P(SignalPathTest, AnInvertedSourceSitsOnTheDelayMarker) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTriggeredTimebase, SignalPathTest,
                          ::testing::Range(kFirstTimebase, kLastTriggeredTimebase + 1));
+// 10 ns/div to 250 ns/div, where ten frames are combined.
+INSTANTIATE_TEST_SUITE_P(TenFrameTimebases, InvertedSourceTest, ::testing::Range(0, 5));
+
+// Roll mode at 100 ms/div: once the strip is full, every tick's readings are
+// those of the second on screen (the newest points, ending at the write
+// position): a 2.5 Hz sine reads 2.5 Hz, and its mean and RMS are those of
+// what the display received.
+class RollModeReadings : public ::testing::Test {
+ protected:
+  void TearDown() override { KxSimConfigure("devices=0"); }
+};
+
+TEST_F(RollModeReadings, MeasureTheStripOnScreen) {
+  ASSERT_EQ(KxSimConfigure("devices=0; ch1.wave=sine; ch1.freq=2.5; ch1.amp=0.6"), 0);
+  {
+    LiveScope s;
+    s.SetTimebase(21);  // 100 ms/div: one second on screen
+    s.flags.rollMode = IsRollMode(s.settings.secondsPerDiv);
+    ASSERT_TRUE(s.flags.rollMode);
+    ASSERT_TRUE(s.Start());
+    const double k = 2.0;  // volts per screen height at 0.2 V/div
+    int full = 0;
+    for (int tick = 0; tick < 28; ++tick) {
+      s.TickAfter(100);
+      if (s.buffers.rollFilled < s.geometry.screenPoints || s.cycle.LastTickBlocks() == 0) continue;
+      ++full;
+      const auto& shown = s.display.channels[kChannel1].lastFrame;
+      ASSERT_EQ(static_cast<int>(shown.size()), s.geometry.screenPoints);
+      double sum = 0, squares = 0;
+      for (double v : shown) sum += v;
+      const double mean = sum / static_cast<double>(shown.size());
+      for (double v : shown) squares += (v - mean) * (v - mean);
+      const double rms = std::sqrt(squares / static_cast<double>(shown.size()));
+      SCOPED_TRACE(::testing::Message() << "tick " << tick);
+      EXPECT_NEAR(s.reader.ReadAuto(0, MeasureFrequency).value, 2.5, 0.025);
+      EXPECT_NEAR(s.reader.ReadAuto(0, MeasureMean).value, k * mean, 0.01 * 0.6);
+      EXPECT_NEAR(s.reader.ReadAuto(0, MeasureRms).value, k * rms, 0.01 * k * rms);
+    }
+    EXPECT_GE(full, 5);
+    EXPECT_TRUE(s.errors.empty());
+  }
+}
 
 }  // namespace
 }  // namespace velmora

@@ -25,7 +25,7 @@ int CKxOscillographApp::InitInstance() {
       std::fprintf(stderr, "velmora: %s\n", reason.c_str());
     }
     ui::ShowMessageBox(text, "Velmora", ui::MB_OK | ui::MB_ICONERROR);
-    return -1;
+    return kStartupFailed;
   }
   int result;
   {
@@ -34,6 +34,9 @@ int CKxOscillographApp::InitInstance() {
     if (onMainWindow_)
       onMainWindow_(&dlg);
     result = dlg.DoModal();
+    // A start-up that ended the program is a failed run, not a normal exit.
+    if (dlg.StartupFailed())
+      result = kStartupFailed;
     if (onMainWindow_)
       onMainWindow_(nullptr);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "acquisition/DeviceErrors.h"
 #include "acquisition/ScaleTables.h"
 #include "kxadc/kxadc.h"
 #include "acquisition/ScopeConstants.h"
@@ -274,6 +275,7 @@ bool CKxOscillographDlg::OnInitDialog() {
   flags_.forceRedraw = true;
   if (!device_.ConnectAtStartup()) {
     Step("no device");
+    startupFailed_ = true;
     Shutdown();
     EndDialog(ui::IDCANCEL);
     return true;
@@ -430,6 +432,10 @@ void CKxOscillographDlg::UpdateSpectrum() {
 }
 void CKxOscillographDlg::ResizeSpectrumBuffers() {
   ext_->ResizeSpectrumBuffers(*this);
+}
+void CKxOscillographDlg::ReadPositionLost() {
+  // As a failing supervision restart: Run released, stopped, error 2.
+  device_.ReportDeviceError(DeviceErrorData);
 }
 void CKxOscillographDlg::OnParametersChanged() {
   SyncFromDisplay();

@@ -320,12 +320,16 @@ void CKxOscillographDlg::RestorePanel() {
   List(kIdSlope)->SetSelectedIndex(settings_.triggerSlope);
   List(kIdTriggerMode)->SetSelectedIndex(settings_.triggerMode);
 
-  // Math first: each position shows its message, and the one left on screen
-  // for three seconds had better be of a channel that is usually shown.
+  // Stored positions go back onto their knobs (which clamp and round) and
+  // the traces, without the position message: nobody has turned anything.
+  for (int ch : {kMathChannel, kChannel1, kChannel2}) {
+    const int id = ch == kMathChannel ? kIdPositionMath : Column(ch).knob;
+    ui::CKxindicatorctrl1* knob = Knob(id);
+    knob->SetValue(settings_.position[Ch(ch)]);
+    settings_.position[Ch(ch)] = knob->GetValue();
+    scope_.PlaceChannel(ch);
+  }
   const std::pair<int, float> knobs[] = {
-      {kIdPositionMath, settings_.position[kMathChannel]},
-      {kIdPosition1, settings_.position[kChannel1]},
-      {kIdPosition2, settings_.position[kChannel2]},
       {kIdHorizontalPosition, settings_.horizontalPosition},
       {kIdLevel, settings_.triggerLevel},
   };

@@ -31,9 +31,39 @@ TEST_F(App, SetsTheRegistryKeyAndRunsTheMainWindowUntilExit) {
   EXPECT_EQ(KxSimDeviceState(0) & KXSIM_STATE_OPEN, 0);
 }
 
+// Every start-up failure says why and ends the program as failed (the shell
+// turns that into a non-zero exit status).
+TEST_F(App, StartUpFailuresShowTheirErrorAndFail) {
+  const struct {
+    const char* module;
+    const char* message;
+  } cases[] = {
+      {"devices=", "Устройство не найдено"},
+      {"fail=KxExclusive2Open@1", "Невозможно подключиться к устройству"},
+      {"fail=KxSetBufferSizeADC@1", "Невозможно подключиться к устройству"},
+      {"fail=KxGetData@1", "Невозможно подключиться к устройству"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    Configure(c.module);
+    ui_->ClearMessageBoxes();
+    PanelEnvironment env;
+    env.configDirectory = dir_;
+    env.extensions = &ext_;
+    CKxOscillographApp app(env, [] {
+      plotra::_DPlotra* display = nullptr;
+      return CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display) == com::S_OK ? display : nullptr;
+    });
+    EXPECT_EQ(app.InitInstance(), CKxOscillographApp::kStartupFailed);
+    ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_->MessageBoxes()[0].text, c.message);
+    EXPECT_EQ(KxSimDeviceState(0) & KXSIM_STATE_OPEN, 0);
+  }
+}
+
 TEST_F(App, WithoutADisplayControlTheDialogCannotBeCreated) {
   CKxOscillographApp app(PanelEnvironment{}, [] { return static_cast<plotra::_DPlotra*>(nullptr); });
-  EXPECT_EQ(app.InitInstance(), -1);
+  EXPECT_EQ(app.InitInstance(), CKxOscillographApp::kStartupFailed);
   ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
   EXPECT_EQ(ui_->MessageBoxes()[0].text,
             "Не удалось создать диалог. Перезапустите программу и попробуйте снова.");

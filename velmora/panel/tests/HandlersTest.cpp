@@ -127,7 +127,7 @@ TEST_F(Handlers, PersistenceAndInterpolationReachTheDisplay) {
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(d.Display().GetChannelStyle(k), 0);
     EXPECT_EQ(d.Geometry().interpFactor, 1);
-    Choose(d, kIdInterpolation, "SIN(X / X");
+    Choose(d, kIdInterpolation, "SIN(X)/X");
     EXPECT_EQ(d.Display().GetChannelStyle(1), 1);
     Choose(d, kIdAverages, "16");
     EXPECT_EQ(d.Device().Current().params.Averages(), 16);

@@ -84,7 +84,7 @@ TEST_F(Startup, PanelShowsItsRussianTextsAndFilledLists) {
       EXPECT_EQ(d.List(id)->GetCurrentText(), "200 мВ");
     }
     EXPECT_EQ(d.List(kIdInterpolation)->Items(),
-              (std::vector<std::string>{"НЕТ", "ЛИНЕЙНАЯ", "SIN(X / X"}));
+              (std::vector<std::string>{"НЕТ", "ЛИНЕЙНАЯ", "SIN(X)/X"}));
     EXPECT_EQ(d.List(kIdInterpolation)->GetCurrentText(), "ЛИНЕЙНАЯ");
     EXPECT_EQ(d.List(kIdPersistence)->Items().size(), 6u);
     EXPECT_EQ(d.List(kIdAverages)->GetCurrentText(), "4");
@@ -113,7 +113,7 @@ TEST_F(Startup, DisplayShowsLabelsColoursAndCaptions) {
     EXPECT_TRUE(NearColour(disp.get_ClrGrid(), ui::MakeRgb(105, 105, 105)));
     EXPECT_TRUE(NearColour(disp.GetChannelColor(1), ui::MakeRgb(240, 230, 140)));
     EXPECT_TRUE(NearColour(disp.GetChannelColor(2), ui::MakeRgb(135, 206, 250)));
-    EXPECT_EQ(disp.get_NumFields(), 21);
+    EXPECT_EQ(disp.get_NumFields(), 22);
     EXPECT_EQ(Field(d, 15), "К1  200 мВ");
     EXPECT_EQ(Field(d, 16), "К2  200 мВ");
     EXPECT_EQ(Field(d, 17), "Гор: 250 мкс");

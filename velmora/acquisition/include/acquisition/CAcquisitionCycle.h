@@ -28,6 +28,9 @@ class CAcquisitionCycle {
  public:
   static constexpr uintptr_t kTickTimerId = 1;
   static constexpr uint32_t kTickPeriodMs = 100;
+  // Failed reads of the write position in a row that count as lost data: one
+  // second of ticks.
+  static constexpr int kLostPositionTicks = 10;
 
   // Reads the module's write position; KxGetPointerADC unless a test says otherwise.
   using PointerReader = std::function<int(int type, int number, int32_t* position)>;
@@ -62,6 +65,8 @@ class CAcquisitionCycle {
 
  private:
   bool ReadBlocks();
+  // The waiting indication on or off (the display is told only of changes).
+  void ShowWaiting(bool waiting);
   void ProcessFrames();
   int BlockSamples() const;
   bool FramesReady() const;
@@ -78,6 +83,8 @@ class CAcquisitionCycle {
   FrameInterpolator interpolator_;
   FrameCombiner combiner_;
   int lastTickBlocks_ = 0;
+  bool waitingShown_ = false;
+  int failedPositionReads_ = 0;
 };
 
 }  // namespace velmora

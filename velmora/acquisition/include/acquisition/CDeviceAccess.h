@@ -41,7 +41,7 @@ class CDeviceAccess {
   // returns its number, or −1 (current type stays −1) when none is present.
   int ChooseDevice();
   // Opens the current device exclusively with its ring, reads its parameters and
-  // write position. Reports error 1 on failure, except a refused ring length.
+  // write position. Reports error 1 on any failure.
   bool OpenDevice();
   // Releases the ring and the ownership; results are not examined.
   void CloseDevice();

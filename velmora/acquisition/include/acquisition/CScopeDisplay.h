@@ -34,9 +34,10 @@ class CScopeDisplay {
   CScopeDisplay& operator=(const CScopeDisplay&) = delete;
 
   // Once at start, after the settings are loaded: borders, three channels with
-  // colours and labels, the cursor markers for the measurement mode (and at the
-  // stored cursors), the 21 text fields and every caption. Positions, delay and
-  // level come from their panel handlers afterwards.
+  // colours and labels at their stored positions (with the level and delay
+  // markers), the cursor markers for the measurement mode (and at the stored
+  // cursors), the text fields and every caption. No position message: nobody
+  // has moved anything yet.
   void SetUp(int measureMode, IMeasureCaptions* measureCaptions);
   // Time markers for mode 2 (vertical cursors), level markers for mode 3,
   // neither otherwise.
@@ -47,6 +48,9 @@ class CScopeDisplay {
   // Channel k's position knob turned to settings.position[k] (divisions): the
   // trace moves, the level marker follows its source, the message shows.
   void ApplyChannelPosition(int k);
+  // The trace (and the level marker of the source) at settings.position[k],
+  // without the message: a stored position put back, not a user's turn.
+  void PlaceChannel(int k);
   // Persistence choice: graphs kept and afterglow style (roll mode keeps one
   // graph on the display until it ends).
   void ApplyPersistence(int choice);

@@ -23,6 +23,9 @@ class ITickHooks {
   virtual void UpdateSpectrum() {}
   // The display buffers were reallocated: the spectrum resizes its own.
   virtual void ResizeSpectrumBuffers() {}
+  // The module's write position could not be read for a second of ticks in a
+  // row: the data have stopped, which must not pass for a frozen signal.
+  virtual void ReadPositionLost() {}
 };
 
 }  // namespace velmora

@@ -30,7 +30,17 @@ struct SampleBuffers {
   std::array<float, kExportValueCount> exportValues{};
   std::vector<float> exportWaveform; // 2 × screenPoints in remote mode
 
-  // Zeros in every display buffer, lengths kept.
+  // Whether a block has reached the display buffers since they were last
+  // cleared (a restart, an inversion): until then they hold no signal, and a
+  // reading of them would pass zeros off as a 0 V input.
+  bool holdsSamples = false;
+  // Roll mode: the display buffers are rings, written up to rollEnd
+  // (exclusive); the newest rollFilled points of each hold samples.
+  bool rolling = false;
+  int32_t rollEnd = 0;
+  int32_t rollFilled = 0;
+
+  // Zeros in every display buffer, lengths kept; no samples held.
   void ClearDisplay();
   // Frees every buffer and frame (at exit).
   void Release();

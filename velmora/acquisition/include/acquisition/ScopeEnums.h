@@ -49,7 +49,7 @@ enum Interpolation : int32_t {
   InterpolationLinear = 1,
   InterpolationSinX = 2
 };
-inline constexpr std::array<const char*, 3> kInterpolationTexts = {"НЕТ", "ЛИНЕЙНАЯ", "SIN(X / X"};
+inline constexpr std::array<const char*, 3> kInterpolationTexts = {"НЕТ", "ЛИНЕЙНАЯ", "SIN(X)/X"};
 
 } // namespace velmora
 

@@ -47,7 +47,8 @@ class CMeasureCalc {
   std::optional<double> FallTime(ConstSamples buffer, double dt, int start, int count) const;
 
   // Phase of a against b in degrees, positive when a leads: both projected on
-  // a cosine and a sine at a's frequency over a's whole periods.
+  // a cosine and a sine at a's frequency over a's whole periods. Nothing when
+  // b carries (almost) nothing at that frequency: flat, missing or unrelated.
   std::optional<double> MeasurePhase(ConstSamples a, ConstSamples b, int start, int count);
 
   int PhaseBufferLength() const { return static_cast<int>(phase_.size()); }

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <plotra/DPlotra.h>
 
@@ -75,6 +76,14 @@ class CMeasureReader final : public IMeasureCaptions {
   std::string FormatAutoValue(int source, int type, double value, bool spread = false) const;
 
  private:
+  // What a measurement of a channel reads: the display buffer over the
+  // visible window, or in roll mode the visible stretch of the ring unwrapped.
+  struct Window {
+    ConstSamples buffer;
+    int start = 0;
+    int count = 0;
+  };
+  Window WindowOf(int channel);
   MeasureReading WriteField(int i);
   std::optional<double> Measure(int channel, int type);
   std::string Format(int channel, int type, double value) const;
@@ -92,6 +101,7 @@ class CMeasureReader final : public IMeasureCaptions {
   const IDisplayColours& colours_;
   CScaleTable frequency_;
   CScaleTable degrees_;
+  std::array<std::vector<double>, kChannelCount> rollStretch_;
   CCursorReader cursors_;
   CMeasureStatistics statistics_;
 };

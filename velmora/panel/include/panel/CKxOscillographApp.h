@@ -38,8 +38,13 @@ class CKxOscillographApp {
     displayFailureReason_ = std::move(reason);
   }
 
+  // What InitInstance returns when the program could not start: the main
+  // window could not be created, or its start-up found no module or could
+  // not open it (the error has been shown). The shell exits non-zero on it.
+  static constexpr int kStartupFailed = -1;
+
   // Runs the program; returns the main window's result (IDOK after "ВЫХОД",
-  // IDCANCEL otherwise), or -1 when the main window could not be created.
+  // IDCANCEL otherwise), or kStartupFailed.
   int InitInstance();
 
  private:

@@ -121,6 +121,8 @@ class CKxOscillographDlg : public ui::CDialog,
   bool AcquisitionLibraryLoaded() const { return libraryHandle_ != nullptr; }
   // Names of the start-up steps in the order they ran.
   const std::vector<std::string>& StartupSteps() const { return startupSteps_; }
+  // The start-up ended the program (no module, or it could not be opened).
+  bool StartupFailed() const { return startupFailed_; }
 
   // Enabling and disabling with the group's colours.
   void EnableControl(int id, bool enable);
@@ -162,6 +164,7 @@ class CKxOscillographDlg : public ui::CDialog,
   float MeasureField(int i) override;
   void UpdateSpectrum() override;
   void ResizeSpectrumBuffers() override;
+  void ReadPositionLost() override;
   // _DPlotraEvents.
   void OnParametersChanged() override;
   void OnRClickField(int32_t field) override;
@@ -260,6 +263,7 @@ class CKxOscillographDlg : public ui::CDialog,
   std::vector<std::string> startupSteps_;
   void* libraryHandle_ = nullptr;
   bool firstPaint_ = true;
+  bool startupFailed_ = false;
   bool shutdownDone_ = false;
   int shutdownRuns_ = 0;
 };
