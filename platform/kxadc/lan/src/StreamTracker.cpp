@@ -69,6 +69,9 @@ void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std:
     resyncJump_ += static_cast<std::int64_t>(counted) - 2 * packets;
     Deliver(lastWrite_, written, ring, sink);
   }
+  // The driver publishes a fill together with the packet that revealed it, so
+  // zeros still open at the end of what it published are the input's own.
+  if (zeroPackets_ > 0) zeroPackets_ = kMaxFillPackets + 1;
   lastWrite_ = writeIndex;
   lastCounter_ = counter;
   lastChange_ = change;

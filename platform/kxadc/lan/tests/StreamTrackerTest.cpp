@@ -68,15 +68,12 @@ TEST_F(StreamTrackerTest, DeliversEverySampleInOrderAcrossTheRingsEnd) {
   EXPECT_EQ(tracker.DecidedUntil(), tracker.Position());
 }
 
-TEST_F(StreamTrackerTest, AFillOfZeroPacketsIsAGapOnceSignalFollows) {
+TEST_F(StreamTrackerTest, ZeroPacketsPublishedWithTheNextPacketAreAFill) {
   Begin();
   for (int p = 0; p < 3; ++p) d.Packet();
   Update();
   for (int p = 0; p < 5; ++p) d.Packet(true);
-  Update();
-  EXPECT_TRUE(sink.events.empty());  // open: could still be signal
-  EXPECT_EQ(tracker.DecidedUntil(), 3u * kWords);
-  d.Packet();
+  d.Packet();  // the driver writes the fill and the packet behind it at once
   Update();
   ASSERT_EQ(sink.events.size(), 1u);
   EXPECT_EQ(sink.events[0].kind, StreamEvent::Kind::Gap);
@@ -84,6 +81,12 @@ TEST_F(StreamTrackerTest, AFillOfZeroPacketsIsAGapOnceSignalFollows) {
   EXPECT_EQ(sink.events[0].words, 5u * kWords);
   EXPECT_EQ(tracker.DecidedUntil(), 9u * kWords);
   EXPECT_EQ(sink.words, d.sent);  // the fill is delivered too: positions keep time
+  // Zeros at the end of a step are the input's own, whatever follows.
+  for (int p = 0; p < 2; ++p) d.Packet(true);
+  Update();
+  d.Packet();
+  Update();
+  EXPECT_EQ(sink.events.size(), 1u);
 }
 
 TEST_F(StreamTrackerTest, AZeroRunLongerThanAnyFillIsSignal) {

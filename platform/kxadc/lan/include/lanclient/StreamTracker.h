@@ -3,10 +3,11 @@
 // order, with every place where they are not the module's signal:
 //
 // - a gap: the driver fills lost packets (up to 100 at a time) with zero
-//   samples. A run of whole all-zero packets of at most 100 packets between
-//   packets with signal is taken as such a fill; a longer run is signal (an
-//   input at exactly code 0). So the status of a zero run is known only when it
-//   ends or grows past 100 packets: DecidedUntil() says up to where it is known.
+//   samples and publishes them together with the packet that revealed the
+//   loss. So a run of whole all-zero packets of at most 100 packets that is
+//   followed by a packet with signal within the same published step is taken
+//   as a fill; a longer run, or zeros still open at the end of a step, are the
+//   input's own (an input at exactly code 0).
 // - a resynchronisation: E did not advance by 2 per packet written, or the
 //   change counter moved (the driver resets E on a counter jump and drops the
 //   rest of that read). The driver publishes such a change in two steps (the
@@ -59,6 +60,8 @@ class StreamTracker {
               const std::int16_t* ring, StreamSink& sink);
 
   std::uint64_t Position() const { return position_; }
+  // Words before this have their gap status known (always all delivered ones
+  // but for an open resynchronisation).
   std::uint64_t DecidedUntil() const {
     std::uint64_t until =
         zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets ? zeroStart_ : position_;
