@@ -63,6 +63,7 @@ void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std:
     const std::int64_t packets = written / wordsPerPacket_;
     if (!resyncOpen_) {
       resyncOpen_ = true;
+      resyncPlaced_ = false;
       resyncAt_ = position_;
       resyncJump_ = 0;
     }
@@ -118,9 +119,17 @@ void StreamTracker::EndResync(StreamSink& sink) {
 }
 
 void StreamTracker::EndZeroRun(StreamSink& sink) {
-  if (zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets)
+  if (zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets) {
     sink.OnEvent(StreamEvent{StreamEvent::Kind::Gap, zeroStart_,
                              std::uint64_t{zeroPackets_} * wordsPerPacket_, 0});
+    // After a counter jump the driver fills the packet it dropped: the first
+    // fill since the jump was seen marks where it happened, more precisely
+    // than the step in which it showed.
+    if (resyncOpen_ && !resyncPlaced_ && zeroStart_ >= resyncAt_) {
+      resyncAt_ = zeroStart_;
+      resyncPlaced_ = true;
+    }
+  }
   zeroPackets_ = 0;
 }
 

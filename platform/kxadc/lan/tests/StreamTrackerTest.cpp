@@ -134,6 +134,27 @@ TEST_F(StreamTrackerTest, CounterJumpAndChangeCounterAreResynchronisations) {
   EXPECT_EQ(sink.words, d.sent);
 }
 
+TEST_F(StreamTrackerTest, AJumpIsPlacedAtThePacketTheDriverFilledForIt) {
+  Begin();
+  d.Packet();
+  Update();
+  // One step: packets, then the driver's fill for the packet it dropped at the
+  // jump, the next packet, and E reset to the jumped counter.
+  d.Packet();
+  d.Packet();
+  d.Packet(true);
+  d.Packet();
+  d.e += 299;
+  Update();
+  d.Packet();
+  Update();
+  ASSERT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(sink.events[0].kind, StreamEvent::Kind::Gap);
+  EXPECT_EQ(sink.events[1].kind, StreamEvent::Kind::Resync);
+  EXPECT_EQ(sink.events[1].word, 3u * kWords);
+  EXPECT_EQ(sink.events[1].counterJump, 299);
+}
+
 TEST_F(StreamTrackerTest, ALappedRingCountsTheLostWordsAndKeepsTime) {
   StreamTracker big{1u << 18, kWords};
   std::vector<std::int16_t> ring(1u << 18, 7);

@@ -13,7 +13,9 @@
 //   rest of that read). The driver publishes such a change in two steps (the
 //   new E first, then the packets after it), so a resynchronisation is
 //   reported, with the whole counter jump, once the stream runs consistently
-//   again; until then DecidedUntil() stops at it.
+//   again; until then DecidedUntil() stops at it. Its position is the start of
+//   the step in which it showed, or, more precisely, the packet the driver
+//   filled in for the one it dropped at the jump.
 // - an overrun: more was written than the ring holds since the last look; the
 //   words that were overwritten are counted and skipped (the position moves on
 //   by their number, so it keeps time).
@@ -88,6 +90,7 @@ class StreamTracker {
   std::uint64_t zeroStart_ = 0;
   std::uint32_t zeroPackets_ = 0;
   bool resyncOpen_ = false;
+  bool resyncPlaced_ = false;
   std::uint64_t resyncAt_ = 0;
   std::int64_t resyncJump_ = 0;
 };
