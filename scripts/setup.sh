@@ -23,6 +23,8 @@ packages=(
   python3
   # another X client that reads the clipboard, for the display copy's test
   xclip
+  # finds the program's mapped windows, for the hidden start's test of velmora -u
+  xdotool
 )
 
 missing=()

@@ -135,11 +135,13 @@ void BM_TickAcquire(benchmark::State& state) {
   state.counters["budget_percent"] = us[500] / 1000.0;  // of the 100 ms tick
 }
 
-// Index 0 is 10 нс/div (fastest, ten frames, sin(x)/x); index 13 is 250 µs/div,
-// the largest record, with linear interpolation; index 6 is 1 µs/div.
+// Every time base that does not roll, with sin(x)/x (the dearest
+// interpolation; index 0 is 10 нс/div, ten frames; index 6, 1 µs/div, is the
+// heaviest tick), and index 13, 250 µs/div, the largest record, with linear
+// interpolation, the default. Targets: the heaviest tick within 1 % of the
+// 100 ms period (budget_percent), the largest record within 0.1 %.
 BENCHMARK(BM_TickAcquire)
-    ->Args({0, InterpolationSinX})
-    ->Args({6, InterpolationSinX})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 20, 1), {InterpolationSinX}})
     ->Args({13, InterpolationLinear})
     ->Unit(benchmark::kMicrosecond);
 

@@ -109,7 +109,8 @@ bool CChannelTrace::SetHistoryCount(int32_t n) {
 
 void CChannelTrace::SetGlowStyle(int32_t style) {
   glowStyle_ = style;
-  glow_.SetDigital(style == 2);
+  // Out of memory the raster stays off until the next size or style change.
+  glow_.SetStyle(style);
   ResetGlow();
 }
 

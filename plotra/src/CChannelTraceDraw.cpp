@@ -202,14 +202,21 @@ void CChannelTrace::DrawTrace(bool envelope) const {
   glPopMatrix();
 
   if (glowStyle_ == 1 || glowStyle_ == 2) {
-    const std::vector<GlColor>& image = glow_.DisplayImage();
+    const std::vector<uint32_t>& image = glow_.DisplayImage();
     const int dw = glow_.DisplayWidth(), dh = glow_.DisplayHeight();
     if (dw > 0 && dh > 0 && image.size() >= static_cast<size_t>(dw) * static_cast<size_t>(dh)) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glEnable(GL_POINT_SMOOTH);
       glRasterPos2d(0.0, 0.0);
-      glDrawPixels(dw, dh, GL_RGBA, GL_FLOAT, image.data());
+      // 8-bit RGBA rows, packed: a host may have left other unpacking behind.
+      glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glDrawPixels(dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+      glPopClientAttrib();
       glDisable(GL_POINT_SMOOTH);
       glDisable(GL_BLEND);
     }

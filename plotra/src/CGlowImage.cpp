@@ -16,16 +16,30 @@ uint32_t ToByte(float component) {
   if (v >= 255.0) return 255;
   return static_cast<uint32_t>(v);
 }
+// GL's conversion of a float component to an 8-bit one: to the nearest.
+uint32_t ToUnorm8(float component) {
+  if (!(component > 0.f)) return 0;
+  if (component >= 1.f) return 255;
+  return static_cast<uint32_t>(std::lrint(component * 255.f));
+}
+template <typename T>
+void Free(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+template <typename T>
+size_t Bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
 }  // namespace
 
 CGlowImage::CGlowImage() { penColour_.a = static_cast<float>(std::exp(-0.4)); }
 
 uint32_t CGlowImage::Pack(const GlColor& c) { return ToByte(c.r) | (ToByte(c.g) << 8) | (ToByte(c.b) << 16); }
 
-GlColor CGlowImage::UnpackDigital(uint32_t packed) {
-  const uint32_t r = packed & 0xFFu, g = (packed >> 8) & 0xFFu, b = (packed >> 16) & 0xFFu;
-  if (r + g + b == 0) return kTransparent;
-  return GlColor{static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f, 1.f};
+uint32_t CGlowImage::ToRgba8(const GlColor& c) {
+  const uint32_t a = ToUnorm8(c.a);
+  if (a == 0) return 0;  // blended away: nothing shows
+  return ToUnorm8(c.r) | (ToUnorm8(c.g) << 8) | (ToUnorm8(c.b) << 16) | (a << 24);
 }
 
 uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlowPalette& palette) {
@@ -35,6 +49,95 @@ uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlow
   if (v >= 1.f) v = 0.99f;
   if (!(v > 0.f)) return 0;
   return palette.Entry(static_cast<int>(50.f * v));
+}
+
+void CGlowImage::AllocateRaster(int style, size_t displayPixels, bool canvases) {
+  std::vector<float> resampled(displayPixels, 0.f);
+  std::vector<uint32_t> display(displayPixels, 0u);
+  if (canvases) {
+    std::vector<GlColor> canvas;
+    std::vector<uint32_t> packedColours, stamps;
+    std::vector<float> packedFloats(kCanvasPixels, 0.f);
+    std::vector<int> bucketPos, framePixels;
+    std::vector<uint16_t> bucketOf;
+    std::vector<std::vector<int>> buckets;
+    if (style == 1) {
+      canvas.assign(kCanvasPixels, kTransparent);
+    } else {
+      packedColours.assign(kCanvasPixels, 0u);
+      stamps.assign(kCanvasPixels, 0u);
+      bucketPos.assign(kCanvasPixels, -1);
+      framePixels.assign(kCanvasPixels + 1, 0);  // one entry per pixel and a spare
+      bucketOf.assign(kCanvasPixels, 0);
+      buckets.resize(CHitStatistics::kMaxTotal + 1);
+      statistics_.Allocate(kCanvasPixels);  // the last that may throw
+    }
+    canvas_.swap(canvas);
+    packedColours_.swap(packedColours);
+    pixelStamps_.swap(stamps);
+    packedFloats_.swap(packedFloats);
+    bucketPos_.swap(bucketPos);
+    framePixels_.swap(framePixels);
+    bucketOf_.swap(bucketOf);
+    buckets_.swap(buckets);
+    analogPixels_.clear();
+    analogPackValid_ = false;
+    framePixelCount_ = 0;
+    frameStamp_ = 0;
+    dirtyPixels_.clear();
+    changedPixels_.clear();
+    coloursShownFor_ = -1;
+    recolourAll_ = true;
+    allocated_ = true;
+  }
+  resampled_.swap(resampled);
+  displayImage_.swap(display);
+  displayStale_ = true;
+}
+
+void CGlowImage::ReleaseCanvases() {
+  Free(canvas_);
+  Free(packedColours_);
+  Free(packedFloats_);
+  Free(resampled_);
+  Free(displayImage_);
+  Free(pixelStamps_);
+  Free(bucketPos_);
+  Free(framePixels_);
+  Free(bucketOf_);
+  Free(buckets_);
+  Free(dirtyPixels_);
+  Free(changedPixels_);
+  Free(analogPixels_);
+  statistics_.Release();
+  framePixelCount_ = 0;
+  allocated_ = false;
+}
+
+size_t CGlowImage::AllocatedBytes() const {
+  size_t n = Bytes(canvas_) + Bytes(packedColours_) + Bytes(packedFloats_) + Bytes(resampled_) + Bytes(displayImage_) +
+             Bytes(pixelStamps_) + Bytes(bucketPos_) + Bytes(framePixels_) + Bytes(bucketOf_) + Bytes(buckets_) +
+             Bytes(dirtyPixels_) + Bytes(changedPixels_) + Bytes(analogPixels_) + statistics_.AllocatedBytes();
+  for (const auto& b : buckets_) n += Bytes(b);
+  return n;
+}
+
+bool CGlowImage::SetStyle(int style) {
+  if (style != style_) ReleaseCanvases();  // first, so the two styles never coexist
+  style_ = style;
+  if (style_ == 1 || style_ == 2) {
+    if (sized_ && !allocated_) {
+      try {
+        AllocateRaster(style_, static_cast<size_t>(displayWidth_) * static_cast<size_t>(displayHeight_), true);
+      } catch (const std::bad_alloc&) {
+        ReleaseCanvases();
+        return false;
+      }
+    }
+  } else if (allocated_) {
+    ReleaseCanvases();
+  }
+  return true;
 }
 
 bool CGlowImage::SetDisplaySize(int width, int height) {
@@ -52,32 +155,11 @@ bool CGlowImage::SetDisplaySize(int width, int height) {
     return s;
   };
   try {
-    std::vector<float> resampled(n, 0.f);
-    std::vector<GlColor> display(n, kTransparent);
     const double xf = static_cast<float>(w) / static_cast<float>(kCanvasWidth);
     const double yf = static_cast<float>(h) / static_cast<float>(kCanvasHeight);
     std::vector<Span> columns = spans(w, xf, kCanvasWidth);
     std::vector<Span> rows = spans(h, yf, kCanvasHeight);
-    if (canvas_.empty()) {
-      std::vector<GlColor> canvas(kCanvasPixels, kTransparent), frame(kCanvasPixels, kTransparent);
-      std::vector<uint32_t> packedColours(kCanvasPixels, 0u), stamps(kCanvasPixels, 0u);
-      std::vector<float> packedFloats(kCanvasPixels, 0.f);
-      std::vector<int> bucketPos(kCanvasPixels, -1), framePixels(kCanvasPixels + 1, 0);
-      std::vector<uint16_t> bucketOf(kCanvasPixels, 0);
-      CHitStatistics statistics;
-      statistics.Allocate(kCanvasPixels);
-      canvas_.swap(canvas);
-      frameImage_.swap(frame);
-      packedColours_.swap(packedColours);
-      pixelStamps_.swap(stamps);
-      packedFloats_.swap(packedFloats);
-      bucketPos_.swap(bucketPos);
-      framePixels_.swap(framePixels);  // room for one entry per pixel and a spare
-      bucketOf_.swap(bucketOf);
-      statistics_ = std::move(statistics);
-    }
-    resampled_.swap(resampled);
-    displayImage_.swap(display);
+    if (style_ == 1 || style_ == 2) AllocateRaster(style_, n, !allocated_);
     columnSpans_.swap(columns);
     rowSpans_.swap(rows);
   } catch (const std::bad_alloc&) {
@@ -85,68 +167,109 @@ bool CGlowImage::SetDisplaySize(int width, int height) {
   }
   displayWidth_ = w;
   displayHeight_ = h;
+  sized_ = true;
   displayStale_ = true;
   return true;
 }
 
 void CGlowImage::Reset() {
-  if (canvas_.empty()) return;
-  if (digital_) {
+  if (!allocated_) return;
+  if (style_ == 2) {
     statistics_.Clear();
     // Pixels keep their colour until the next colouring finds them at 0.
-    std::vector<int> tracked;
-    for (size_t t = 1; t < buckets_.size(); ++t) tracked.insert(tracked.end(), buckets_[t].begin(), buckets_[t].end());
-    for (int p : tracked) {
-      Place(p, 0);
-      dirtyPixels_.push_back(p);
-    }
+    for (auto& bucket : buckets_) bucket.clear();
+    std::fill(bucketPos_.begin(), bucketPos_.end(), -1);
+    dirtyPixels_.clear();
+    recolourAll_ = true;
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
-    std::fill(displayImage_.begin(), displayImage_.end(), kTransparent);
+    std::fill(displayImage_.begin(), displayImage_.end(), 0u);
     analogPackValid_ = false;
   }
   displayStale_ = true;
 }
 
+std::vector<GlColor> CGlowImage::FrameImage() const {
+  std::vector<GlColor> image(kCanvasPixels, kTransparent);
+  for (size_t i = 0; i < framePixelCount_; ++i) image[static_cast<size_t>(framePixels_[i])] = framePen_;
+  return image;
+}
+
 void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
-  if (canvas_.empty()) return;
+  if (!allocated_ || style_ != 1) return;
   const GlColor pen = penColour_;
+  // Each pixel the frame changes is listed once (a repeat finds the pen).
   analogPixels_.clear();
   Rasterise(xy, pointCount, zeroLevel_, [this, &pen](int p) {
-    canvas_[static_cast<size_t>(p)] = pen;
-    analogPixels_.push_back(p);
+    GlColor& c = canvas_[static_cast<size_t>(p)];
+    if (c != pen) {
+      c = pen;
+      analogPixels_.push_back(p);
+    }
   });
 
   // packedFloats mirrors the canvas; only the pixels just drawn can differ,
-  // unless something else wrote it since the last full packing.
+  // unless it was cleared since the last full packing. Of those, only the
+  // ones whose packed value changed are kept for the display.
+  size_t changed = 0;
   if (analogPackValid_) {
-    for (int p : analogPixels_)
-      packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+    for (int p : analogPixels_) {
+      const float v = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
+      if (v != packedFloats_[static_cast<size_t>(p)]) {
+        packedFloats_[static_cast<size_t>(p)] = v;
+        analogPixels_[changed++] = p;
+      }
+    }
+    analogPixels_.resize(changed);
   } else {
     for (int p = 0; p < kCanvasPixels; ++p)
       packedFloats_[static_cast<size_t>(p)] = static_cast<float>(Pack(canvas_[static_cast<size_t>(p)]));
     analogPackValid_ = true;
+    displayStale_ = true;
   }
   if (displayWidth_ == 0 || displayHeight_ == 0) return;
-  const int interpolation =
-      (displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight) ? ipp::InterLinear : ipp::InterNN;
+  // Lit display pixels show the pen of the latest frame: a new pen, a new
+  // size or a reset repaint every pixel, and so does a reduction (each
+  // display pixel then mixes several canvas pixels). Otherwise each display
+  // pixel shows one canvas pixel, and only those of changed ones change.
+  const uint32_t pen8 = ToRgba8(pen);
+  if (displayStale_ || Reduced() || pen8 != analogDisplayPen_) {
+    RebuildAnalogDisplay();
+    analogDisplayPen_ = pen8;
+    displayStale_ = false;
+    return;
+  }
+  for (int p : analogPixels_) {
+    const Span& cols = columnSpans_[static_cast<size_t>(p % kCanvasWidth)];
+    const Span& rows = rowSpans_[static_cast<size_t>(p / kCanvasWidth)];
+    const float value = packedFloats_[static_cast<size_t>(p)];
+    const uint32_t shown = (static_cast<uint32_t>(value) & 0xFFFFFFu) == 0 ? 0u : pen8;
+    for (int y = rows.first; y < rows.end; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(displayWidth_);
+      for (int x = cols.first; x < cols.end; ++x) {
+        resampled_[row + static_cast<size_t>(x)] = value;
+        displayImage_[row + static_cast<size_t>(x)] = shown;
+      }
+    }
+  }
+}
+
+void CGlowImage::RebuildAnalogDisplay() {
+  const int interpolation = Reduced() ? ipp::InterLinear : ipp::InterNN;
   ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
                       {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
                       {displayWidth_, displayHeight_}, XFactor(), YFactor(), interpolation);
   // Red + green + blue is 0 exactly when the low three bytes are.
-  for (size_t d = 0; d < displayImage_.size(); ++d) {
-    if ((static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu) == 0) displayImage_[d].a = 0.f;
-    else displayImage_[d] = pen;
-  }
+  const uint32_t pen8 = ToRgba8(penColour_);
+  for (size_t d = 0; d < displayImage_.size(); ++d)
+    displayImage_[d] = (static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu) == 0 ? 0u : pen8;
 }
 
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
-  if (frameImage_.empty()) return;
-  analogPackValid_ = false;  // packedFloats now carries palette colours
-  // The frame image holds the latest frame only: clear what the last one lit.
-  for (size_t i = 0; i < framePixelCount_; ++i) frameImage_[static_cast<size_t>(framePixels_[i])] = kTransparent;
+  if (!allocated_ || style_ != 2) return;
   framePixelCount_ = 0;
   const GlColor pen = penColour_;
+  framePen_ = pen;
   // The pen is never transparent black (its alpha is fixed), so a pixel is
   // lit once it is set; a stamp per pixel tells the first setting of a frame.
   if (++frameStamp_ == 0) {
@@ -154,13 +277,11 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
     frameStamp_ = 1;
   }
   const uint32_t stamp = frameStamp_;
-  GlColor* image = frameImage_.data();
   uint32_t* stamps = pixelStamps_.data();
   // Every pixel is listed once per frame, without a branch on repeats.
   int* listed = framePixels_.data();
   size_t count = 0;
   Rasterise(xy, pointCount, zeroLevel_, [&](int p) {
-    image[p] = pen;
     const uint32_t previous = stamps[p];
     stamps[p] = stamp;
     listed[count] = p;
@@ -169,37 +290,37 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
   // A transparent pen lights nothing, so nothing is counted.
   framePixelCount_ = pen.IsTransparentBlack() ? 0 : count;
 
-  // Count the lit pixels into the current slot.
+  if (!coloursBuilt_) BuildHitColours();
+  // The colour depends only on the total and the frames in the current slot
+  // once this frame is counted. A pixel needs new colour when its total
+  // changed or when its total now maps to another colour; all others keep
+  // theirs, as a full pass would.
+  const int frames = statistics_.FramesInSlot() + 1 < CHitStatistics::kFramesPerSlot ? statistics_.FramesInSlot() + 1 : 0;
+  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
+  // Count the lit pixels into the current slot and colour them in the same
+  // pass; a pixel whose total falls when a slot is cleared below is
+  // coloured again.
   for (size_t i = 0; i < framePixelCount_; ++i) {
     const int p = framePixels_[i];
     statistics_.CountHit(p);
     Place(p, statistics_.Total(p));
+    Recolour(p);
   }
   statistics_.FinishFrame([this](int p) {
     Place(p, statistics_.Total(p));
     dirtyPixels_.push_back(p);
   });
 
-  // The colour depends only on the total and the frames in the current slot.
-  // A pixel needs new colour when its total changed or when its total now
-  // maps to another colour; all others keep theirs, as a full pass would.
-  const int frames = statistics_.FramesInSlot();
-  if (!coloursBuilt_) BuildHitColours();
-  hitColours_ = &coloursByFrames_[static_cast<size_t>(frames)];
-  if (coloursShownFor_ < 0) {
-    for (const auto& bucket : buckets_)
-      for (int p : bucket) Recolour(p);
+  if (recolourAll_) {
+    for (int p = 0; p < kCanvasPixels; ++p) Recolour(p);
+    recolourAll_ = false;
   } else if (coloursShownFor_ != frames) {
     for (uint16_t t : ChangedTotals(coloursShownFor_, frames))
       for (int p : buckets_[t]) Recolour(p);
   }
   coloursShownFor_ = frames;
-  for (size_t i = 0; i < framePixelCount_; ++i) Recolour(framePixels_[i]);  // totals changed by this frame
   for (int p : dirtyPixels_) Recolour(p);
   dirtyPixels_.clear();
-  // Total 0 means colour 0: such pixels need no tracking any more.
-  for (int p : buckets_[0]) bucketPos_[static_cast<size_t>(p)] = -1;
-  buckets_[0].clear();
 
   if (displayStale_) RebuildDigitalDisplay();
   else UpdateChangedDisplayPixels();
@@ -208,14 +329,19 @@ void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
 
 void CGlowImage::Place(int pixel, uint16_t total) {
   const size_t p = static_cast<size_t>(pixel);
+  // Only totals whose colour depends on the frames counted in the current
+  // slot are tracked; most pixels sit elsewhere and cost one look-up.
+  const bool track = sensitiveTotal_[total] != 0;
   if (bucketPos_[p] >= 0) {
-    if (bucketOf_[p] == total) return;
+    if (track && bucketOf_[p] == total) return;
     std::vector<int>& from = buckets_[bucketOf_[p]];
     const int last = from.back();
     from[static_cast<size_t>(bucketPos_[p])] = last;
     bucketPos_[static_cast<size_t>(last)] = bucketPos_[p];
     from.pop_back();
+    bucketPos_[p] = -1;
   }
+  if (!track) return;
   std::vector<int>& to = buckets_[total];
   bucketPos_[p] = static_cast<int>(to.size());
   bucketOf_[p] = total;
@@ -229,6 +355,10 @@ void CGlowImage::BuildHitColours() {
     table.resize(CHitStatistics::kMaxTotal + 1);
     for (uint32_t t = 0; t < table.size(); ++t) table[t] = ColourForHits(t, f, palette_);
   }
+  sensitiveTotal_.assign(CHitStatistics::kMaxTotal + 1, 0);
+  for (uint32_t t = 1; t < sensitiveTotal_.size(); ++t)
+    for (int f = 1; f < CHitStatistics::kFramesPerSlot; ++f)
+      if (coloursByFrames_[static_cast<size_t>(f)][t] != coloursByFrames_[0][t]) sensitiveTotal_[t] = 1;
   for (int from = 0; from < CHitStatistics::kFramesPerSlot; ++from) {
     for (int to = 0; to < CHitStatistics::kFramesPerSlot; ++to) {
       auto& changed = changedTotals_[static_cast<size_t>(from * CHitStatistics::kFramesPerSlot + to)];
@@ -263,8 +393,7 @@ void CGlowImage::RebuildDigitalDisplay() {
   ipp::Resize_32f_C1R(packedFloats_.data(), {kCanvasWidth, kCanvasHeight}, kCanvasWidth * 4,
                       {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
                       {displayWidth_, displayHeight_}, XFactor(), YFactor(), ipp::InterNN);
-  for (size_t d = 0; d < displayImage_.size(); ++d)
-    displayImage_[d] = UnpackDigital(static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu);
+  for (size_t d = 0; d < displayImage_.size(); ++d) displayImage_[d] = DigitalRgba8(static_cast<uint32_t>(resampled_[d]));
 }
 
 void CGlowImage::UpdateChangedDisplayPixels() {
@@ -272,7 +401,7 @@ void CGlowImage::UpdateChangedDisplayPixels() {
     const Span& cols = columnSpans_[static_cast<size_t>(p % kCanvasWidth)];
     const Span& rows = rowSpans_[static_cast<size_t>(p / kCanvasWidth)];
     const uint32_t packed = packedColours_[static_cast<size_t>(p)];
-    const GlColor colour = UnpackDigital(packed);
+    const uint32_t colour = DigitalRgba8(packed);
     const float value = packedFloats_[static_cast<size_t>(p)];
     for (int y = rows.first; y < rows.end; ++y) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(displayWidth_);

@@ -31,16 +31,23 @@ public:
 
   CGlowImage();
 
-  // The plot area changed to w x h pixels. The first call allocates the
-  // canvases and statistics; every call reallocates and clears the display.
-  // false (and nothing changed) when memory runs out.
+  // The plot area changed to w x h pixels: the display is reallocated and
+  // cleared. The canvases of the chosen style are allocated on the first
+  // call. false (and nothing changed) when memory runs out.
   bool SetDisplaySize(int width, int height);
-  bool HasCanvases() const { return !canvas_.empty(); }
+  // 0 finite, 1 analog, 2 digital. Only the raster styles keep canvases,
+  // each only its own: choosing a style allocates what it needs (once a plot
+  // size is known) and frees the rest. false when memory runs out; the
+  // raster then stays off until a size or style change succeeds.
+  bool SetStyle(int style);
+  int Style() const { return style_; }
+  bool HasCanvases() const { return allocated_; }
+  // Bytes held for the raster (canvases, statistics, display).
+  size_t AllocatedBytes() const;
 
   void SetPenColour(const GlColor& colour) { penColour_ = colour; }
   const GlColor& PenColour() const { return penColour_; }
-  void SetDigital(bool digital) { digital_ = digital; }
-  bool IsDigital() const { return digital_; }
+  bool IsDigital() const { return style_ == 2; }
   void SetZeroLevel(double zeroLevel) { zeroLevel_ = zeroLevel; }
   double ZeroLevel() const { return zeroLevel_; }
 
@@ -62,17 +69,24 @@ public:
   int DisplayWidth() const { return displayWidth_; }
   int DisplayHeight() const { return displayHeight_; }
   const std::vector<GlColor>& Canvas() const { return canvas_; }
-  const std::vector<GlColor>& FrameImage() const { return frameImage_; }
+  // The latest digital frame: the pen where it drew, transparent elsewhere.
+  // Built on request from the list of lit pixels (the raster itself keeps
+  // no image of it).
+  std::vector<GlColor> FrameImage() const;
   const std::vector<uint32_t>& PackedColours() const { return packedColours_; }
   const std::vector<float>& PackedFloats() const { return packedFloats_; }
   const std::vector<float>& Resampled() const { return resampled_; }
-  const std::vector<GlColor>& DisplayImage() const { return displayImage_; }
+  // What is drawn on screen: 8-bit RGBA (red in the lowest byte), the
+  // values GL would write for the float colours, 0 where nothing shows.
+  const std::vector<uint32_t>& DisplayImage() const { return displayImage_; }
   const CHitStatistics& Statistics() const { return statistics_; }
 
   // Packed colour of a canvas pixel: each byte = integer part of component x 255.
   static uint32_t Pack(const GlColor& c);
-  // The colour a digital display pixel shows for a packed value.
-  static GlColor UnpackDigital(uint32_t packed);
+  // A float colour as GL stores it in an 8-bit RGBA pixel.
+  static uint32_t ToRgba8(const GlColor& c);
+  // The display pixel a digital packed colour shows.
+  static uint32_t DigitalRgba8(uint32_t packed) { return (packed & 0xFFFFFFu) ? (packed & 0xFFFFFFu) | 0xFF000000u : 0u; }
   // The palette colour for a hit total, frames counted in the current slot.
   static uint32_t ColourForHits(uint32_t total, int framesInSlot, const CGlowPalette& palette);
   // Scale factors of the resampling, computed in single precision.
@@ -102,6 +116,13 @@ private:
   template <typename SetPixel>
   static void Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixel& set);
 
+  // Reallocates the display for n pixels and, with `canvases`, allocates
+  // the canvases of the style, all cleared. Throws std::bad_alloc and then
+  // changes nothing.
+  void AllocateRaster(int style, size_t displayPixels, bool canvases);
+  void ReleaseCanvases();
+  bool Reduced() const { return displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight; }
+  void RebuildAnalogDisplay();
   void Place(int pixel, uint16_t total);
   void Recolour(int pixel);
   void BuildHitColours();
@@ -109,35 +130,40 @@ private:
   void RebuildDigitalDisplay();
   void UpdateChangedDisplayPixels();
 
+  int style_ = 0;
+  bool sized_ = false;      // a plot size was given
+  bool allocated_ = false;  // the canvases of style_ exist
   int displayWidth_ = kCanvasWidth;
   int displayHeight_ = kCanvasHeight;
   GlColor penColour_;
-  bool digital_ = false;
   double zeroLevel_ = 0.0;
 
-  std::vector<GlColor> canvas_;
-  std::vector<GlColor> frameImage_;
-  std::vector<uint32_t> packedColours_;
+  std::vector<GlColor> canvas_;       // analog
+  std::vector<uint32_t> packedColours_;  // digital
   std::vector<float> packedFloats_;
   std::vector<float> resampled_;
-  std::vector<GlColor> displayImage_;
+  std::vector<uint32_t> displayImage_;
   CHitStatistics statistics_;
   CGlowPalette palette_;
 
-  // Analog bookkeeping: the pixels the latest frame drew, and whether
-  // packedFloats holds the packed canvas apart from them.
+  // Analog bookkeeping: the pixels whose packed value the latest frame
+  // changed, whether packedFloats holds the packed canvas, and the pen the
+  // display's lit pixels show (a new pen repaints them all).
   std::vector<int> analogPixels_;
   bool analogPackValid_ = false;
+  uint32_t analogDisplayPen_ = 0;
 
   // Digital bookkeeping.
-  std::vector<int> framePixels_;     // pixels lit in the frame image (the first framePixelCount_)
+  std::vector<int> framePixels_;     // pixels lit in the latest frame (the first framePixelCount_)
   size_t framePixelCount_ = 0;
+  GlColor framePen_;                 // the pen the latest frame was drawn with
   std::vector<uint32_t> pixelStamps_;
   uint32_t frameStamp_ = 0;
-  // Pixels with a count or a colour, grouped by their hit total, so that a
-  // frame recolours only the pixels whose total changed and those whose
-  // total maps to another colour than on the previous frame.
-  std::vector<std::vector<int>> buckets_ = std::vector<std::vector<int>>(CHitStatistics::kMaxTotal + 1);
+  // Pixels grouped by their hit total, for the totals whose colour changes
+  // with the frames counted in the current slot, so that a frame recolours
+  // only the pixels whose total changed and those whose total maps to
+  // another colour than on the previous frame.
+  std::vector<std::vector<int>> buckets_;
   std::vector<int> bucketPos_;       // index in its bucket, -1 when not tracked
   std::vector<uint16_t> bucketOf_;   // the bucket it sits in
   std::vector<int> dirtyPixels_;     // total changed since the last colouring
@@ -147,7 +173,9 @@ private:
   std::array<std::vector<uint32_t>, CHitStatistics::kFramesPerSlot> coloursByFrames_;
   std::array<std::vector<uint16_t>, CHitStatistics::kFramesPerSlot * CHitStatistics::kFramesPerSlot>
       changedTotals_;
+  std::vector<uint8_t> sensitiveTotal_;  // 1 where the colour of a total depends on those frames
   bool coloursBuilt_ = false;
+  bool recolourAll_ = true;  // every pixel is coloured anew at the next frame
   const std::vector<uint32_t>* hitColours_ = nullptr;
   int coloursShownFor_ = -1;  // frames count the tracked pixels are coloured for, -1 none
   std::vector<int> changedPixels_;   // packed colour changed since the display was updated
@@ -205,21 +233,60 @@ void CGlowImage::Rasterise(const double* xy, int pointCount, double zeroLevel, S
   bool started = !gap(0);
   int64_t ax = ToCanvas(kCanvasWidth * xy[0]);
   int64_t ay = ToCanvas(kCanvasHeight * (xy[1] + zeroLevel));
+  // A dense frame has many points per canvas column. The segments between
+  // points of one column (1..399: column 0 draws no vertical segment) each
+  // light a run of rows that holds their end point and reaches their start
+  // point's row (or the row next to it), so together they light one run
+  // from the lowest to the highest row any of them lights. Such a chain is
+  // gathered without a branch per point and its run lit once; this avoids
+  // the mispredicted branches of short random segments. Every other
+  // segment is drawn one by one.
+  int64_t chainColumn = -1, chainLow = 0, chainHigh = -1;
+  auto flush = [&]() {
+    if (chainColumn < 0) return;
+    const int64_t lo = chainLow > 0 ? chainLow : 0;
+    const int64_t hi = chainHigh < kCanvasHeight - 1 ? chainHigh : kCanvasHeight - 1;
+    for (int64_t y = lo; y <= hi; ++y) set(static_cast<int>(y * kCanvasWidth + chainColumn));
+    chainColumn = -1;
+  };
   for (int k = 1; k < pointCount; ++k) {
     if (gap(k)) {
+      flush();
       started = false;
       continue;
     }
     const int64_t bx = ToCanvas(kCanvasWidth * xy[2 * k]);
     const int64_t by = ToCanvas(kCanvasHeight * (xy[2 * k + 1] + zeroLevel));
-    if (started) {
-      if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
-      Segment(ax, ay, bx, by, set);
+    if (started && bx == ax && bx > 0 && bx < kCanvasWidth) {
+      // The rows this segment lights: up [ay, by], down [by, ay - 1], and
+      // the end point alone when it moves less than 2 rows.
+      // Masks instead of branches: the direction of a noisy step is random.
+      const int64_t dy = by - ay;
+      const int64_t steep = -static_cast<int64_t>(static_cast<uint64_t>(dy + 1) > 2);  // |dy| >= 2
+      const int64_t down = dy >> 63;                                                   // dy < 0
+      const int64_t low = by + ((ay - by) & steep & ~down);
+      const int64_t high = by + ((ay - 1 - by) & steep & down);
+      if (chainColumn != bx) {
+        flush();
+        chainColumn = bx;
+        chainLow = low;
+        chainHigh = high;
+      } else {
+        chainLow = low < chainLow ? low : chainLow;
+        chainHigh = high > chainHigh ? high : chainHigh;
+      }
+    } else {
+      flush();
+      if (started) {
+        if (Inside(bx, by)) set(static_cast<int>(by * kCanvasWidth + bx));
+        Segment(ax, ay, bx, by, set);
+      }
     }
     started = true;
     ax = bx;
     ay = by;
   }
+  flush();
 }
 
 }  // namespace plotra

@@ -5,11 +5,19 @@
 namespace plotra {
 
 void CHitStatistics::Allocate(int pixels) {
+  std::vector<uint8_t> slots(static_cast<size_t>(kSlots) * static_cast<size_t>(pixels), 0);
+  std::vector<uint16_t> totals(static_cast<size_t>(pixels), 0);
+  slots_.swap(slots);
+  totals_.swap(totals);
   pixels_ = pixels;
-  slots_.assign(static_cast<size_t>(kSlots) * static_cast<size_t>(pixels), 0);
-  totals_.assign(static_cast<size_t>(pixels), 0);
   current_ = 0;
-  framesInSlot_ = 0;
+}
+
+void CHitStatistics::Release() {
+  std::vector<uint8_t>().swap(slots_);
+  std::vector<uint16_t>().swap(totals_);
+  pixels_ = 0;
+  current_ = 0;
 }
 
 void CHitStatistics::Clear() {

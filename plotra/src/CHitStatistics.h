@@ -17,8 +17,15 @@ public:
   // The largest total a pixel can reach: every frame of every slot.
   static constexpr int kMaxTotal = kSlots * kFramesPerSlot;
 
-  // Allocates and clears slots and totals for the given number of pixels.
+  // Allocates and clears slots and totals for the given number of pixels,
+  // slot 0 current. The frames counted in the current slot are kept, as a
+  // reset keeps them: the statistics are freed while another style is shown
+  // and come back as a reset would leave them. Throws std::bad_alloc and
+  // then leaves everything as it was.
   void Allocate(int pixels);
+  // Frees slots and totals (the frames counted are kept).
+  void Release();
+  size_t AllocatedBytes() const { return slots_.capacity() + totals_.capacity() * sizeof(uint16_t); }
   bool IsAllocated() const { return pixels_ > 0; }
   int Pixels() const { return pixels_; }
 

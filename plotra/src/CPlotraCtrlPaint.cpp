@@ -169,6 +169,10 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glEnableClientState(GL_VERTEX_ARRAY);
+  // Depth never rejects a fragment (GL_ALWAYS) and nothing reads it back,
+  // so the paint writes none: a software renderer then skips the depth
+  // stage of every fragment. Given back to the host at the end.
+  glDepthMask(GL_FALSE);
 
   glClearColor(bgColour_.r, bgColour_.g, bgColour_.b, bgColour_.a);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -208,6 +212,7 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
       else if (copied == ClipboardResult::CannotSet) ShowMessage(L"Unable to set Clipboard data", kMessageOk);
     }
   }
+  glDepthMask(GL_TRUE);
   context->makeCurrent();
   context->swapBuffers();
   context->doneCurrent();

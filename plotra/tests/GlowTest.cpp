@@ -2,6 +2,7 @@
 #include "CGlowImage.h"
 #include "ReferenceAnalogGlow.h"
 #include "ReferenceDigitalGlow.h"
+#include "ReferenceRgba8.h"
 #include "ReferenceRaster.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,13 @@ std::set<int> Lit(const std::vector<GlColor>& image) {
   std::set<int> lit;
   for (size_t p = 0; p < image.size(); ++p)
     if (!image[p].IsTransparentBlack()) lit.insert(static_cast<int>(p));
+  return lit;
+}
+// Pixels of an 8-bit display image that show something.
+std::set<int> Lit(const std::vector<uint32_t>& image) {
+  std::set<int> lit;
+  for (size_t p = 0; p < image.size(); ++p)
+    if (image[p] != 0) lit.insert(static_cast<int>(p));
   return lit;
 }
 
@@ -117,6 +125,32 @@ TEST(Rasterise, LightsThePixelsOfThePlainRules) {
   }
 }
 
+// Dense frames (many points per canvas column, noisy, wandering out of the
+// canvas and through column 0, with gaps) against the plain rules: the
+// rasteriser gathers a column's segments into one run.
+TEST(Rasterise, DenseFramesLightThePixelsOfThePlainRules) {
+  std::mt19937 rng(424242);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::uniform_real_distribution<double> wild(0.0, 1.0);
+  for (int frame = 0; frame < 60; ++frame) {
+    const int n = 3000 + frame * 150;
+    const double sigma = 0.002 * (frame % 6);  // 0 .. 3 rows
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      double v = 0.5 + 0.7 * std::sin(k * 6.0 / n + frame) + sigma * noise(rng);
+      const double r = wild(rng);
+      if (frame % 2 == 1 && r < 0.002) v = std::nan("");
+      else if (frame % 2 == 1 && r < 0.003) v = 1e300;
+      xy[2 * static_cast<size_t>(k)] = (frame % 3 == 0 ? -0.01 : 0.0) + static_cast<double>(k) / (n - 1);
+      xy[2 * static_cast<size_t>(k) + 1] = v;
+    }
+    const double zero = frame % 4 == 0 ? 0.0 : 0.1 * noise(rng);
+    const std::vector<int> plain = reference::RasterPixels(xy.data(), n, zero);
+    const std::set<int> expected(plain.begin(), plain.end());
+    ASSERT_EQ(RasterOf(xy, zero), expected) << "frame " << frame;
+  }
+}
+
 class TraceOnPlot : public ::testing::Test {
 protected:
   void SetUpTrace(int style, int width = 480, int height = 280) {
@@ -140,7 +174,7 @@ TEST_F(TraceOnPlot, AnalogCanvasAccumulatesUntilReset) {
   // The display shows the pen colour where the canvas is lit.
   EXPECT_EQ(g.DisplayWidth(), 480);
   size_t shown = 0;
-  for (const GlColor& c : g.DisplayImage()) shown += c.a != 0.f ? 1 : 0;
+  for (uint32_t c : g.DisplayImage()) shown += (c >> 24) != 0 ? 1 : 0;
   EXPECT_GT(shown, 0u);
   trace.StoreFrame(Constant(10000, 0.25).data());
   EXPECT_EQ(Lit(g.Canvas()).size(), 800u);
@@ -197,9 +231,9 @@ TEST_F(TraceOnPlot, DigitalCountersAndPaletteAfterFifteenFrames) {
   EXPECT_EQ(g.PackedColours()[150 * kW + 123], 114u << 16);
   EXPECT_EQ(g.PackedColours()[151 * kW + 123], 0u);
   // The display is enlarged by nearest neighbour: the row shows blue 114.
-  const GlColor expected{0.f, 0.f, 114.f / 255.f, 1.f};
+  const uint32_t expected = (114u << 16) | (255u << 24);
   size_t blue = 0;
-  for (const GlColor& c : g.DisplayImage()) blue += c == expected ? 1 : 0;
+  for (uint32_t c : g.DisplayImage()) blue += c == expected ? 1 : 0;
   EXPECT_GE(blue, 480u);
   // Resetting clears every counter; the colours go at the next frame.
   trace.ResetGlow();
@@ -275,7 +309,7 @@ TEST(DigitalGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
     ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
     ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
   for (int p = 0; p < CGlowImage::kCanvasPixels; p += 97)
     ASSERT_EQ(trace.Glow().Statistics().Total(p), trace.Glow().Statistics().SumOfSlots(p));
@@ -323,7 +357,7 @@ TEST(AnalogGlow, MatchesTheStraightforwardPassPixelForPixel) {
     ASSERT_EQ(g.Canvas(), ref.canvas) << frame;
     ASSERT_EQ(g.PackedFloats(), ref.packedFloats) << frame;
     ASSERT_EQ(g.Resampled(), ref.resampled) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
 }
 
@@ -360,7 +394,7 @@ TEST(DigitalGlow, MatchesThePlainPassWhenOldSlotsAreCleared) {
       EXPECT_GT(LitRows(g.PackedColours(), 0, 40), 0);
     }
     ASSERT_EQ(g.PackedColours(), ref.packedColours) << frame;
-    ASSERT_EQ(g.DisplayImage(), ref.displayImage) << frame;
+    ASSERT_EQ(g.DisplayImage(), reference::ToRgba8(ref.displayImage)) << frame;
   }
   // Rows hit only in the first slots are empty again.
   EXPECT_EQ(LitRows(trace.Glow().PackedColours(), 0, 40), 0);

@@ -44,6 +44,12 @@ SimModule::SimModule() {
                    source.c_str());
     }
   }
+  if (!have && text == nullptr && path == nullptr) {
+    // Ethernet modules named and no simulated one asked for: offer none, so the
+    // program takes the Ethernet module even at a higher number.
+    const char* lan = std::getenv("VELMORA_KXADC_LAN");
+    if (lan != nullptr && *lan != '\0') config.devices.clear();
+  }
   if (have) {
     std::string error;
     if (!SimConfig::Parse(body, config, error)) {

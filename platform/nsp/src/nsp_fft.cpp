@@ -22,7 +22,8 @@ bool Overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bByte
 bool CheckArgs(const void* real, const void* packed, int order, int flags, int& n, int& m) {
   if (real == nullptr || packed == nullptr) return false;
   if (order < 0 || order > NSP_MAX_ORDER) return false;
-  if (flags != NSP_FORW && flags != NSP_INV) return false;
+  const int direction = flags & ~NSP_NOSCALE;
+  if (direction != NSP_FORW && direction != NSP_INV) return false;
   n = 1 << order;
   m = n / 2 + 1;
   return !Overlap(real, static_cast<std::size_t>(n) * sizeof(double), packed,
@@ -50,9 +51,9 @@ int nspdRealFftNip(const double* src, DCplx* dst, int order, int flags) {
   if (plan == nullptr) return NSP_ERR_NO_MEMORY;
   // An out-of-place real-to-complex plan leaves its input alone.
   fftw_execute_dft_r2c(plan, const_cast<double*>(src), reinterpret_cast<fftw_complex*>(dst));
-  if (flags == NSP_INV) {
+  if ((flags & ~NSP_NOSCALE) == NSP_INV) {
     // sum x e^(+i..) / N is the conjugate of the forward sum, scaled.
-    const double scale = 1.0 / n;
+    const double scale = (flags & NSP_NOSCALE) ? 1.0 : 1.0 / n;
     for (int k = 0; k < m; ++k) {
       dst[k].re *= scale;
       dst[k].im *= -scale;
@@ -69,9 +70,11 @@ int nspdCcsFftNip(const DCplx* src, double* dst, int order, int flags) {
   if (plan == nullptr) return NSP_ERR_NO_MEMORY;
   // Planned with FFTW_PRESERVE_INPUT, so the const spectrum is not touched.
   fftw_execute_dft_c2r(plan, reinterpret_cast<fftw_complex*>(const_cast<DCplx*>(src)), dst);
-  if (flags == NSP_INV) {
-    const double scale = 1.0 / n;
-    for (int i = 0; i < n; ++i) dst[i] *= scale;
+  if ((flags & ~NSP_NOSCALE) == NSP_INV) {
+    if (!(flags & NSP_NOSCALE)) {
+      const double scale = 1.0 / n;
+      for (int i = 0; i < n; ++i) dst[i] *= scale;
+    }
   } else {
     // For a conjugate-symmetric spectrum the e^(-i..) sum at n is the
     // e^(+i..) sum at N - n: reverse everything but the first point.

@@ -87,6 +87,25 @@ TEST_P(RealFftOrders, ForwardAndInverseMatchPlainDft) {
   EXPECT_EQ(x, xCopy);  // not in place: the input is kept
 }
 
+// NSP_NOSCALE leaves out exactly the 1/N of the inverse.
+TEST_P(RealFftOrders, NoScaleInverseIsTheUnscaledSum) {
+  const int order = GetParam();
+  const int n = 1 << order;
+  const std::vector<DCplx> z = RandomPacked(n, 300 + order);
+  std::vector<double> out(n, 1e300);
+  ASSERT_EQ(nspdCcsFftNip(z.data(), out.data(), order, NSP_INV | NSP_NOSCALE), NSP_OK);
+  const auto ref = PlainCcsDft(z, n, +1, 1);
+  for (int t = 0; t < n; ++t) EXPECT_NEAR(out[t], static_cast<double>(ref[t]), 1e-12 * n) << t;
+  const std::vector<double> x = RandomReals(n, 400 + order);
+  std::vector<DCplx> packed(n / 2 + 1);
+  ASSERT_EQ(nspdRealFftNip(x.data(), packed.data(), order, NSP_INV | NSP_NOSCALE), NSP_OK);
+  const auto refPacked = PlainRealDft(x, +1, 1);
+  for (size_t k = 0; k < packed.size(); ++k) {
+    EXPECT_NEAR(packed[k].re, static_cast<double>(refPacked[k].real()), 1e-12 * n) << k;
+    EXPECT_NEAR(packed[k].im, static_cast<double>(refPacked[k].imag()), 1e-12 * n) << k;
+  }
+}
+
 TEST_P(RealFftOrders, CcsInverseAndForwardMatchPlainDft) {
   const int order = GetParam();
   const int n = 1 << order;

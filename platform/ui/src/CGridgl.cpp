@@ -171,10 +171,38 @@ int32_t CGridgl::PutPoints(const float* values) {
   return 1;
 }
 
+void CGridgl::ClearPoints() {
+  std::fill(points_.begin(), points_.end(), 0.0f);
+  NotifyChanged();
+}
+
 double CGridgl::PointX(int i) const {
   if (pointCount_ <= 0)
     return axisMin_;
   return axisMin_ + i * (axisMax_ - axisMin_) / pointCount_;
+}
+
+std::pair<int, int> CGridgl::VisibleIndexRange() const {
+  const int n = std::min(pointCount_, visiblePointCount_);
+  const double step = pointCount_ > 0 ? (axisMax_ - axisMin_) / pointCount_ : 0.0;
+  if (n <= 0 || !(step > 0.0))
+    return {0, -1};
+  // From the arithmetic, then settled against PointX itself so that rounding
+  // never moves a point in or out.
+  auto guess = [&](double x) {
+    return static_cast<int>(std::clamp((x - axisMin_) / step, -1.0, static_cast<double>(n)));
+  };
+  int first = std::clamp(guess(visibleMin_), 0, n - 1);
+  while (first > 0 && PointX(first - 1) >= visibleMin_)
+    --first;
+  while (first < n && PointX(first) < visibleMin_)
+    ++first;
+  int last = std::clamp(guess(visibleMax_), 0, n - 1);
+  while (last + 1 < n && PointX(last + 1) <= visibleMax_)
+    ++last;
+  while (last >= 0 && PointX(last) > visibleMax_)
+    --last;
+  return {first, last};
 }
 
 bool CGridgl::IsSwitch(int dispid) {
@@ -201,7 +229,15 @@ int32_t& CGridgl::SwitchRef(int dispid) {
 }
 
 int32_t CGridgl::Switch(int dispid) const {
-  return IsSwitch(dispid) ? const_cast<CGridgl*>(this)->SwitchRef(dispid) : 0;
+  switch (dispid) {
+  case kPropGridLines: return gridLines_;
+  case kPropCurveFilled: return curveFilled_;
+  case kPropFixedLevel: return fixedLevel_;
+  case kPropPointMarks: return pointMarks_;
+  case kPropAutoLevel: return autoLevel_;
+  case kPropReadoutShown: return readoutShown_;
+  default: return 0;
+  }
 }
 
 void CGridgl::SetLevelUnit(const std::string& unit) {
@@ -273,11 +309,8 @@ std::pair<double, double> CGridgl::LevelRange() const {
     return {fixedLevelMin_, fixedLevelMax_};
   double lo = 0.0, hi = 0.0;
   bool any = false;
-  const int n = std::min(pointCount_, visiblePointCount_);
-  for (int i = 0; i < n; ++i) {
-    const double x = PointX(i);
-    if (x < visibleMin_ || x > visibleMax_)
-      continue;
+  const auto [first, last] = VisibleIndexRange();
+  for (int i = first; i <= last; ++i) {
     const double v = points_[static_cast<size_t>(i)];
     if (!std::isfinite(v))
       continue;
@@ -330,11 +363,9 @@ std::string CGridgl::ReadoutAt(double x) const {
 
 std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
   const int n = std::min(pointCount_, visiblePointCount_);
+  const auto [first, last] = VisibleIndexRange();
   int best = -1;
-  for (int i = 1; i < n; ++i) {
-    const double x = PointX(i);
-    if (x < visibleMin_ || x > visibleMax_)
-      continue;
+  for (int i = std::max(first, 1); i <= last; ++i) {
     const float v = points_[static_cast<size_t>(i)];
     if (std::isfinite(v) && v > 0.0f && (best < 0 || v > points_[static_cast<size_t>(best)]))
       best = i;
@@ -535,17 +566,16 @@ DispStatus CGridgl::SetProperty(int dispid, const DispValue& value) {
     auto v = AsReal(value);
     if (!v || !std::isfinite(*v))
       return DispStatus::BadArgument;
-    // One end at a time, as a caller sets them: the other end stays.
-    if (dispid == kPropAxisMin)
-      SetAxisRange(*v, axisMax_);
-    else if (dispid == kPropAxisMax)
-      SetAxisRange(axisMin_, *v);
-    else if (dispid == kPropVisibleMin)
-      visibleMin_ = *v, NotifyChanged();
-    else if (dispid == kPropVisibleMax)
-      visibleMax_ = *v, NotifyChanged();
-    else
-      minLevelSpan_ = std::max(0.0, *v), NotifyChanged();
+    // One end at a time, as a caller sets them: the other end stays, and the
+    // range may be empty for a moment in between.
+    switch (dispid) {
+    case kPropAxisMin: axisMin_ = *v; break;
+    case kPropAxisMax: axisMax_ = *v; break;
+    case kPropVisibleMin: visibleMin_ = *v; break;
+    case kPropVisibleMax: visibleMax_ = *v; break;
+    default: minLevelSpan_ = std::max(0.0, *v); break;
+    }
+    NotifyChanged();
     return DispStatus::Ok;
   }
   case kPropLevelUnit:

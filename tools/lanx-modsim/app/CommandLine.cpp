@@ -13,7 +13,10 @@ const char* usageText() {
          "  --adc-channels N      ADC channels 1..64 (default 2)\n"
          "  --model NAME          model name, up to 31 characters (default QM310)\n"
          "  --units N             unit count (default 2)\n"
-         "  --signal KIND         sequence, sine or constant (default sequence)\n"
+         "  --signal KIND         sequence, sine, constant or scope (default sequence)\n"
+         "  --scope TEXT          scope signal: waveforms in volts at the host's sample\n"
+         "                        rate, e.g. \"ch1.freq=1000; ch2.wave=triangle\" (sets\n"
+         "                        --signal scope)\n"
          "  --amplitude A         sine amplitude in codes (default 8000)\n"
          "  --period N            sine period in samples per channel (default 100)\n"
          "  --constant V          value of the constant signal (default 0)\n"
@@ -88,10 +91,19 @@ bool parseCommandLine(const std::vector<std::string>& args, ProgramOptions* opti
         c.signal.kind = SignalKind::Sine;
       else if (value == "constant")
         c.signal.kind = SignalKind::Constant;
+      else if (value == "scope")
+        c.signal.kind = SignalKind::Scope;
       else {
-        *error = "--signal: sequence, sine or constant";
+        *error = "--signal: sequence, sine, constant or scope";
         return false;
       }
+    } else if (opt == "--scope") {
+      std::string why;
+      if (!parseScopeSignal(value, c.signal.scope, why)) {
+        *error = "--scope: " + why;
+        return false;
+      }
+      c.signal.kind = SignalKind::Scope;
     } else if (opt == "--amplitude") {
       if (!number(0, 32767))
         return false;

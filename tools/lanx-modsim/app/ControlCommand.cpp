@@ -104,6 +104,8 @@ const char* controlHelp() {
          "limit N              packets per stream start (0: unlimited)\n"
          "dac-rate N           DAC blocks consumed per second (0: as they come)\n"
          "signal sequence|sine|constant [VALUE]\n"
+         "scope TEXT           waveforms in volts at the host's sample rate, e.g.\n"
+         "                     ch1.wave=sine; ch1.freq=1000; ch1.amp=1; ch2.noise=0.01\n"
          "stats | help | quit\n"
          "CHANNEL is command, data, dac or all.\n";
 }
@@ -203,6 +205,16 @@ std::optional<ControlCommand> parseControl(const std::string& line, std::string*
       else
         c.signal.amplitude = static_cast<double>(v);
     }
+  } else if (name == "scope") {
+    // The rest of the line is a waveform text; what it leaves out takes the
+    // defaults, so one line states the whole signal.
+    c.kind = ControlCommand::Kind::Signal;
+    c.signal.kind = SignalKind::Scope;
+    const auto start = line.find("scope") + 5;
+    std::string why;
+    if (!parseScopeSignal(start < line.size() ? line.substr(start) : std::string(),
+                          c.signal.scope, why))
+      return fail("scope: " + why);
   } else if (name == "stats") {
     c.kind = ControlCommand::Kind::Stats;
   } else if (name == "quit" || name == "exit") {

@@ -63,6 +63,10 @@ std::uint16_t ModuleCore::adcActiveCount() const {
   return static_cast<std::uint16_t>(std::max<std::uint32_t>(popCount(mask), 1));
 }
 
+std::uint16_t ModuleCore::adcRateCode() const {
+  return readU16(ConstBytes{params_.data(), params_.size()}, field::kWord752);
+}
+
 void ModuleCore::pushUartInput(const std::uint8_t* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size && uartFifo_.size() < kUartFifoMax; ++i)
     uartFifo_.push_back(bytes[i]);

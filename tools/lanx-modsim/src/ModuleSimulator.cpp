@@ -251,7 +251,7 @@ SimStatus ModuleSimulator::pushUartInput(const std::vector<std::uint8_t>& bytes)
 }
 
 SimStatus ModuleSimulator::setSignal(const SignalConfig& signal) {
-  return impl_->call([&] { impl_->server->stream().setSignal(signal); });
+  return impl_->call([&] { impl_->server->setSignal(signal); });
 }
 
 SimStatus ModuleSimulator::setPacketRate(std::uint32_t packetsPerSecond) {

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modsim/ScopeSignal.h"
+
 namespace modsim {
 
 std::int16_t signalSample(const SignalConfig& signal, std::uint64_t sampleIndex,
-                          std::uint16_t channels) {
+                          std::uint16_t channels, double sampleRate) {
   switch (signal.kind) {
   case SignalKind::Sequence:
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(sampleIndex & 0xFFFFu));
   case SignalKind::Constant:
     return signal.constant;
+  case SignalKind::Scope:
+    return scopeStreamSample(signal.scope, sampleIndex, channels, sampleRate);
   case SignalKind::Sine: {
     const std::uint64_t n = channels == 0 ? 1 : channels;
     const double t = static_cast<double>(sampleIndex / n);

@@ -1,5 +1,7 @@
 #include "SimulatorServer.h"
 
+#include "modsim/SampleRates.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -103,7 +105,7 @@ SimulatorServer::SimulatorServer(uv_loop_t* loop, const SimulatorConfig& config)
   packetsPerSecond_ = config.packetsPerSecond;
   packetLimit_ = config.packetLimit;
   dacBlocksPerSecond_ = config.dacBlocksPerSecond;
-  stream_.setSignal(config.signal);
+  setSignal(config.signal);
   startNs_ = uv_hrtime();
 }
 
@@ -387,8 +389,10 @@ void SimulatorServer::handleCommand(const std::uint8_t* unit) {
       startStream();
       break;
     case kActionApply:
-      if (stream_.running())
+      if (stream_.running()) {
         stream_.apply(core_.adcWordsPerPacket(), core_.adcActiveCount());
+        takeSampleRate();
+      }
       break;
     case kActionStop:
       stopStream(true);
@@ -448,10 +452,11 @@ void SimulatorServer::startStream() {
   if (endPacketPending_)
     sendEndPacketNow(); // the previous stream's marker first
   stream_.start(core_.adcWordsPerPacket(), core_.adcActiveCount());
+  stream_.setSampleRate(sampleRateOfCode(core_.adcRateCode()));
   ++stats_.streamStarts;
   rateStartNs_ = uv_hrtime();
   rateBase_ = 0;
-  if (packetsPerSecond_ > 0)
+  if (streamPace() > 0)
     uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
   pump();
 }
@@ -497,7 +502,7 @@ void SimulatorServer::setPacketRate(std::uint32_t pps) {
   packetsPerSecond_ = pps;
   rateStartNs_ = uv_hrtime();
   rateBase_ = stream_.packetsWritten();
-  if (stream_.running() && pps > 0)
+  if (stream_.running() && streamPace() > 0)
     uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
   else
     uv_timer_stop(&rateTimer_);
@@ -522,11 +527,11 @@ void SimulatorServer::pump() {
     const std::uint64_t written = stream_.packetsWritten();
     if (packetLimit_ > 0)
       packets = std::min(packets, packetLimit_ > written ? packetLimit_ - written : 0);
-    if (packetsPerSecond_ > 0) {
+    const double pace = streamPace();
+    if (pace > 0) {
       const std::uint64_t elapsedNs = uv_hrtime() - rateStartNs_;
       const std::uint64_t due =
-          rateBase_ +
-          static_cast<std::uint64_t>(static_cast<double>(elapsedNs) * packetsPerSecond_ / 1e9);
+          rateBase_ + static_cast<std::uint64_t>(static_cast<double>(elapsedNs) * pace / 1e9);
       packets = std::min(packets, due > written ? due - written : 0);
     }
     if (packets == 0)
@@ -537,6 +542,40 @@ void SimulatorServer::pump() {
     if (!write(conn, std::move(bytes), kWriteStream))
       return;
   }
+}
+
+void SimulatorServer::setSignal(const SignalConfig& signal) {
+  SignalConfig s = signal;
+  s.scope.voltsPerCode = config_.identity.adcScale;
+  stream_.setSignal(s);
+  if (open_ && stream_.running()) {
+    rateStartNs_ = uv_hrtime();
+    rateBase_ = stream_.packetsWritten();
+    if (streamPace() > 0)
+      uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
+    else
+      uv_timer_stop(&rateTimer_);
+  }
+}
+
+double SimulatorServer::streamPace() const {
+  if (packetsPerSecond_ > 0)
+    return packetsPerSecond_;
+  if (stream_.signal().kind != SignalKind::Scope || stream_.wordsPerPacket() == 0)
+    return 0;
+  return stream_.sampleRate() * stream_.channels() / stream_.wordsPerPacket();
+}
+
+// A new rate (or new packet size) while running: the pace starts afresh from
+// here, and the signal's time base changes from the next sample on.
+void SimulatorServer::takeSampleRate() {
+  stream_.setSampleRate(sampleRateOfCode(core_.adcRateCode()));
+  rateStartNs_ = uv_hrtime();
+  rateBase_ = stream_.packetsWritten();
+  if (streamPace() > 0)
+    uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
+  else
+    uv_timer_stop(&rateTimer_);
 }
 
 // ---- writing --------------------------------------------------------------

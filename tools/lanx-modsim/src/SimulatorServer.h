@@ -31,6 +31,8 @@ class SimulatorServer {
 
   ModuleCore& core() { return core_; }
   PacketStream& stream() { return stream_; }
+  // The stream's signal; a scope signal takes the module's ADC scale.
+  void setSignal(const SignalConfig& signal);
   void setGreetingLength(std::uint32_t length, unsigned mask);
   void setSilent(bool silent) { silent_ = silent; }
   void dropConnections(unsigned mask);
@@ -82,6 +84,10 @@ class SimulatorServer {
   void scheduleEndPacket();
   void sendEndPacketNow();
   void pump();
+  // Packets per second the stream is paced at: the set rate, or for a scope
+  // signal the host's sample rate over the active channels; 0 unpaced.
+  double streamPace() const;
+  void takeSampleRate();
   std::uint64_t nowMs() const;
   std::uint64_t moduleTime100ns() const;
 

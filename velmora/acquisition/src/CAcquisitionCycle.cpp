@@ -105,9 +105,16 @@ bool CAcquisitionCycle::ReadBlocks() {
   const int blocks = static_cast<int>(std::floor(static_cast<double>(available) / (2.0 * b)));
   if (blocks <= 0) return false;
 
+  // Outside roll mode block k lands in frame slot (frameIndex + k) mod N, so
+  // only the last N blocks of the tick survive it: the earlier ones would be
+  // overwritten before anything reads them, and are skipped (their positions
+  // still advance). In roll mode every block is appended and kept.
+  const int firstKept = flags_.rollMode ? 0 : std::max(blocks - geometry_.frameCount, 0);
   for (int k = 0; k < blocks; ++k) {
-    CopyBlock(kChannel1, b);
-    CopyBlock(kChannel2, b);
+    if (k >= firstKept) {
+      CopyBlock(kChannel1, b);
+      CopyBlock(kChannel2, b);
+    }
     flags_.dataReady = true;
     if (++buffers_.frameIndex >= geometry_.frameCount) buffers_.frameIndex = 0;
     device_.readPosition += 2 * b;

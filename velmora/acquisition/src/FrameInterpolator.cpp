@@ -73,8 +73,13 @@ bool FrameInterpolator::SinX(ConstSamples in, Samples out, int L) {
   FillPadding(n, static_cast<int>(c));
 
   // The forward transform writes only c/2 + 1 values; everything above must
-  // read as zero, or the inverse would pick up the previous frame's spectrum.
-  nspzbZero(spectrum_.data(), spectrumLength);
+  // read as zero, or the inverse would pick up an earlier frame's spectrum.
+  // Nothing else writes there (the inverse leaves its input alone), so that
+  // part is zeroed only when the lengths change.
+  if (c != zeroedFor_.first || e != zeroedFor_.second) {
+    nspzbZero(spectrum_.data(), spectrumLength);
+    zeroedFor_ = {c, e};
+  }
   if (nspdRealFftNip(padded_.data(), spectrum_.data(), power, NSP_FORW) != NSP_OK) return false;
   // The length-c spectrum holds its Nyquist bin once; in the longer spectrum
   // it becomes an inner bin and its mirror, so each gets half, or the
@@ -83,12 +88,16 @@ bool FrameInterpolator::SinX(ConstSamples in, Samples out, int L) {
     spectrum_[c / 2].re *= 0.5;
     spectrum_[c / 2].im = 0.0;
   }
-  if (nspdCcsFftNip(spectrum_.data(), dense_.data(), power2, NSP_INV) != NSP_OK) return false;
+  // Unscaled: the 1/e of the inverse and the factor L of the denser grid
+  // are one multiply below (both powers of two, so the result is the same).
+  if (nspdCcsFftNip(spectrum_.data(), dense_.data(), power2, NSP_INV | NSP_NOSCALE) != NSP_OK)
+    return false;
 
   const int k = static_cast<int>(std::min<long long>({e, out.size(), L * c}));
   const double* dense = dense_.data();
+  const double gain = static_cast<double>(L) / static_cast<double>(e);
   const double step = slope / L;
-  for (int t = 0; t < k; ++t) out[t] = dense[t] * L + (first + step * t);
+  for (int t = 0; t < k; ++t) out[t] = dense[t] * gain + (first + step * t);
   return true;
 }
 
@@ -100,23 +109,45 @@ void FrameInterpolator::FillPadding(int n, int c) {
   // padding, far from the samples.
   double* p = padded_.data();
   const int pad = c - n;
-  const int period = 2 * (n - 1);
-  auto extended = [&](long long j) {
-    if (period <= 0) return 0.0;
-    long long r = j % period;
-    if (r < 0) r += period;
-    return r <= n - 1 ? p[r] : -p[period - r];
-  };
   const int right = pad / 2;
   const int left = pad - right;
-  for (int k = 1; k <= right; ++k) p[n - 1 + k] = extended(n - 1 + k) * Taper(k, right);
-  for (int k = 1; k <= left; ++k) p[c - k] = extended(-k) * Taper(k, left);
+  if (n < 2) {
+    std::fill(p + n, p + c, 0.0);
+    return;
+  }
+  const double* taperRight = TaperFor(right, taperRight_);
+  const double* taperLeft = TaperFor(left, taperLeft_);
+  // Walking away from an end point, the extension reads the frame backwards
+  // from the end (negated), then forwards from the start, and so on.
+  auto extend = [&](int from, int step, double* out, int outStep, int count, const double* taper) {
+    int at = from, dir = step;
+    double sign = -1.0;
+    for (int k = 1; k <= count; ++k) {
+      at += dir;
+      if (at < 0 || at > n - 1) {
+        // Reflect at the other end: the sign flips with every reflection.
+        at = at < 0 ? 1 : n - 2;
+        dir = -dir;
+        sign = -sign;
+      }
+      *out = sign * p[at] * taper[k];
+      out += outStep;
+    }
+  };
+  extend(n - 1, -1, p + n, 1, right, taperRight);
+  extend(0, 1, p + c - 1, -1, left, taperLeft);
 }
 
-double FrameInterpolator::Taper(int k, int length) {
-  const int flat = length / 2;
-  if (k <= flat) return 1.0;
-  return 0.5 + 0.5 * std::cos(kPi * (k - flat) / (length - flat + 1));
+const double* FrameInterpolator::TaperFor(int length, std::vector<double>& table) {
+  // Flat for the first half, then a raised cosine down to zero; index k is
+  // the distance from the end point.
+  if (static_cast<int>(table.size()) != length + 1) {
+    table.assign(static_cast<size_t>(length) + 1, 1.0);
+    const int flat = length / 2;
+    for (int k = flat + 1; k <= length; ++k)
+      table[static_cast<size_t>(k)] = 0.5 + 0.5 * std::cos(kPi * (k - flat) / (length - flat + 1));
+  }
+  return table.data();
 }
 
 }  // namespace velmora

@@ -145,6 +145,26 @@ TEST_F(AcquisitionCycleTest, ThreeBlocksWithTenFramesFillConsecutiveFramesAndWra
   EXPECT_DOUBLE_EQ(buffers_.rawFrames[kChannel1][1][0], 0.0);
 }
 
+// Twelve blocks for ten frames: every slot ends up with the newest block that
+// lands in it (blocks 1 and 2 are overwritten by 11 and 12), as if all were copied.
+TEST_F(AcquisitionCycleTest, MoreBlocksThanFramesLeaveTheNewestInEverySlot) {
+  Geometry(1, 126, 10);
+  buffers_.frameIndex = 8;
+  WriteRing(0, 12 * 126, [](int i) { return i / 126 + 1; });  // block number 1..12
+  writePointer_ = 12 * 2 * 126;
+
+  cycle_.TickAcquire();
+
+  EXPECT_EQ(cycle_.LastTickBlocks(), 12);
+  EXPECT_EQ(buffers_.frameIndex, 0);
+  EXPECT_EQ(device_.readPosition, 12 * 2 * 126);
+  const int expected[10] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  for (int slot = 0; slot < 10; ++slot) {
+    EXPECT_DOUBLE_EQ(buffers_.rawFrames[kChannel1][slot][0], expected[slot] / 65536.0) << slot;
+    EXPECT_DOUBLE_EQ(buffers_.rawFrames[kChannel2][slot][125], -expected[slot] / 65536.0) << slot;
+  }
+}
+
 TEST_F(AcquisitionCycleTest, PointerFailureSkipsBlocksButStillFeedsAndMeasures) {
   struct CountingHooks : ITickHooks {
     int measured = 0;

@@ -58,6 +58,14 @@ CSpectrDlg::CSpectrDlg(SpectrumTexts texts)
   // The dialog and its static controls paint on solid black.
   OnMessage(ui::WM_CTLCOLORDLG,
             [](uintptr_t, intptr_t) { return ui::MakeColourAnswer(ui::MakeRgb(0, 0, 0)); });
+  // Small enough to tuck away, large enough that both graphs keep an axis.
+  OnMessage(ui::WM_GETMINMAXINFO, [](uintptr_t, intptr_t l) {
+    if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(l)) {
+      info->minTrackWidth = kMinimumWidth;
+      info->minTrackHeight = kMinimumHeight;
+    }
+    return intptr_t{0};
+  });
   OnMessage(ui::WM_SIZE, [this](uintptr_t type, intptr_t l) {
     if (type != ui::SIZE_MINIMIZED && ui::SizeParamWidth(l) > 0 && ui::SizeParamHeight(l) > 0) {
       clientWidth_ = ui::SizeParamWidth(l);
@@ -275,6 +283,7 @@ void CSpectrDlg::UpdateFrequencyAxis(const SweepGeometry& geometry) {
   if (!created_)
     return;
   const int a = static_cast<int>(calc_.Output(kChannel1).size());
+  const FrequencyAxis previous = axis_;
   axis_ = MakeFrequencyAxis(a, geometry.interpFrameLength, DisplayPointSeconds(geometry),
                             frequencyTable_);
   const std::string unit = axis_.unitLabel.empty() ? texts_.frequencyUnit : axis_.unitLabel;
@@ -288,6 +297,10 @@ void CSpectrDlg::UpdateFrequencyAxis(const SweepGeometry& geometry) {
     Put(*g, ui::CGridgl::kPropMinLevelSpan, 0.001);
     Put(*g, ui::CGridgl::kPropFrequencyUnit, unit);
     g->Invoke(ui::CGridgl::kMethodFrequencyFormat, {texts_.frequencyLabel + "%8.1f" + unit}, nullptr);
+    // A curve of the old bins would read wrong on the new axis until the next
+    // tick (or for good while acquisition is stopped).
+    if (previous.binHz != axis_.binHz || previous.points != axis_.points)
+      g->ClearPoints();
     g->Invoke(ui::CGridgl::kMethodRedraw, {}, nullptr);
   }
   RestartAveraging();

@@ -22,15 +22,21 @@ int SpectrumOutputLength(int n) {
 
 double* CSpectrumCalc::AllocReal(int length) {
   double* p = allocator_.real(length);
-  if (!p && onMemoryFailed_)
-    onMemoryFailed_();
+  if (!p) {
+    memoryFailed_ = true;
+    if (onMemoryFailed_)
+      onMemoryFailed_();
+  }
   return p;
 }
 
 DCplx* CSpectrumCalc::AllocComplex(int length) {
   DCplx* p = allocator_.complex(length);
-  if (!p && onMemoryFailed_)
-    onMemoryFailed_();
+  if (!p) {
+    memoryFailed_ = true;
+    if (onMemoryFailed_)
+      onMemoryFailed_();
+  }
   return p;
 }
 
@@ -46,18 +52,15 @@ bool CSpectrumCalc::SpectrumOfBuffer(const double* samples, int n, float* out, i
   // The work arrays live for one call; the transform's plan is kept by nsp.
   double* work = AllocReal(2 * d);
   DCplx* spectrum = AllocComplex(d);
-  double* weights = work && spectrum ? AllocReal(n) : nullptr;
   bool done = false;
-  if (work && spectrum && weights) {
+  if (work && spectrum) {
     nspdbZero(work, d);
     nspdbCopy(samples, work, n);
     nspdbSub1(nspdMean(work, n), work, n);
-    nspdbSet(1.0, weights, n);
-    ApplySpectrumWindow(windowIndex, weights, n);
-    nspdbMpy2(weights, work, n);
-    const double sum = nspdSum(weights, n);
-    if (sum > 0.0)
-      nspdbMpy1(n / sum, work, n);
+    const std::vector<double>& weights = Weights(windowIndex, n);
+    nspdbMpy2(weights.data(), work, n);
+    if (weightsSum_ > 0.0)
+      nspdbMpy1(n / weightsSum_, work, n);
     if (nspdRealFftNip(work, spectrum, order, NSP_FORW) == NSP_OK) {
       const int bins = n / 2;
       double* power = work + d;
@@ -72,15 +75,25 @@ bool CSpectrumCalc::SpectrumOfBuffer(const double* samples, int n, float* out, i
       done = true;
     }
   }
-  nspFree(weights);
   nspFree(spectrum);
   nspFree(work);
   return done;
 }
 
+const std::vector<double>& CSpectrumCalc::Weights(int windowIndex, int n) {
+  if (windowIndex != weightsIndex_ || static_cast<int>(weights_.size()) != n) {
+    weights_.assign(static_cast<size_t>(n), 1.0);
+    ApplySpectrumWindow(windowIndex, weights_.data(), n);
+    weightsSum_ = nspdSum(weights_.data(), n);
+    weightsIndex_ = windowIndex;
+  }
+  return weights_;
+}
+
 void CSpectrumCalc::ResizeOutputs(int n) {
   const size_t m = static_cast<size_t>(SpectrumOutputLength(n));
   const size_t written = std::min(m, static_cast<size_t>(std::max(n, 0) / 2));
+  memoryFailed_ = false;
   for (auto& out : outputs_) {
     out.resize(m, 0.0f);
     std::fill(out.begin() + static_cast<long>(written), out.end(), 0.0f);
@@ -90,7 +103,7 @@ void CSpectrumCalc::ResizeOutputs(int n) {
 void CSpectrumCalc::ComputeSpectra(const SampleBuffers& buffers,
                                    const std::array<float, kChannelCount>& voltsPerDiv,
                                    int windowIndex) {
-  for (int ch = kChannel1; ch <= kChannel2; ++ch) {
+  for (int ch = kChannel1; ch <= kChannel2 && !memoryFailed_; ++ch) {
     const std::vector<double>& samples = buffers.display[static_cast<size_t>(ch)];
     std::vector<float>& out = outputs_[static_cast<size_t>(ch)];
     const int n = static_cast<int>(samples.size());

@@ -121,12 +121,14 @@ TEST(SpectrumValues, ConstantInputGivesZeros) {
 TEST(SpectrumValues, MatchAPlainDftForEveryWindow) {
   std::mt19937 gen(5);
   std::normal_distribution<double> noise(0.0, 0.01);
+  // One calculator throughout: what it keeps between calls follows every
+  // change of window and length.
+  CSpectrumCalc calc;
   for (int n : {256, 300}) {
     std::vector<double> s = Sine(n, 0.3, 17.25, 0.2);
     for (double& v : s) v += noise(gen);
     const int d = SpectrumTransformLength(n);
-    for (int w = 0; w < kSpectrumWindowCount; ++w) {
-      CSpectrumCalc calc;
+    for (int w : {0, 1, 2, 3, 4, 5, 2}) {
       std::vector<float> out(static_cast<size_t>(n / 2));
       ASSERT_TRUE(calc.SpectrumOfBuffer(s.data(), n, out.data(), n / 2, w));
       const std::vector<double> ref = PlainSpectrum(s, w, d);
@@ -201,6 +203,33 @@ TEST(SpectrumMemory, EachFailedArrayIsReportedOnceAndTheOutputKept) {
     EXPECT_EQ(out, std::vector<float>(65, 7.0f));
   }
   g_failReal = g_failComplex = false;
+}
+
+TEST(SpectrumMemory, AfterAFailureTheTickStopsUntilTheNextResizeOrRetry) {
+  CSpectrumCalc calc;
+  int reports = 0;
+  calc.SetOnMemoryFailed([&] { ++reports; });
+  calc.SetAllocator(SpectrumAllocator{TestReal, TestComplex});
+  SampleBuffers b;
+  for (auto& d : b.display) d = Sine(256, 0.1, 8.0);
+  calc.ResizeOutputs(256);
+  g_failComplex = true;
+  for (int tick = 0; tick < 10; ++tick) calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  EXPECT_EQ(reports, 1); // not ten times a second
+  EXPECT_TRUE(calc.MemoryFailed());
+  g_failComplex = false;
+  calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  EXPECT_EQ(calc.Output(kChannel1)[16], 0.0f); // still resting
+  calc.ClearMemoryFailure();
+  calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  EXPECT_NEAR(calc.Output(kChannel1)[16], 1000.0f, 1e-2f);
+  EXPECT_NEAR(calc.Output(kChannel2)[16], 1000.0f, 1e-2f);
+  g_failReal = true;
+  calc.ComputeSpectra(b, {1.0f, 1.0f, 1.0f}, WindowRectangular);
+  g_failReal = false;
+  calc.ResizeOutputs(256); // a new record tries again
+  EXPECT_FALSE(calc.MemoryFailed());
+  EXPECT_EQ(reports, 2);
 }
 
 TEST(SpectrumAveraging, MeanPowerOverTheLastFramesAndRestart) {

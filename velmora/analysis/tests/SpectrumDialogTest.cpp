@@ -95,6 +95,10 @@ TEST_F(SpectrumDialog, LayoutFollowsTheFractionsForOneAndTwoGraphs) {
   // A larger window lays the same fractions out again.
   Resize(1460, 1060);
   EXPECT_EQ(dlg_->Graph(kChannel2)->GetWindowRect().Width(), 1401);
+  ui::MinMaxInfo info;
+  dlg_->SendMessage(ui::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
+  EXPECT_GT(info.minTrackWidth, 0);
+  EXPECT_GT(info.minTrackHeight, 0);
 }
 
 TEST_F(SpectrumDialog, TheLastShownChannelButtonStaysPressed) {
@@ -239,12 +243,12 @@ TEST_F(SpectrumDialog, ATickAllocatesNothingButTheWorkArrays) {
   dlg_->UpdateFrequencyAxis(g);
   ASSERT_TRUE(dlg_->ClickChannelButton(kChannel2));
   dlg_->Graph(kChannel2)->UserSetAveragedFrames(16);
-  dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f}); // the averager's arrays, the plan
+  dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f}); // the averager's arrays, the weights, the plan
   g_workArrays = 0;
   const long before = AllocationCount();
   for (int tick = 0; tick < 5; ++tick) dlg_->UpdateSpectrum(b, {0.2f, 0.2f, 0.2f});
   EXPECT_EQ(AllocationCount() - before, 0);
-  EXPECT_EQ(g_workArrays, 5 * 2 * 3); // per spectrum: samples, transform, weights
+  EXPECT_EQ(g_workArrays, 5 * 2 * 2); // per spectrum: samples and transform
 }
 
 } // namespace

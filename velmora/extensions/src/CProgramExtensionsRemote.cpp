@@ -19,6 +19,9 @@ extern const dunit::DUnitResourceRecord kDataUnitResources[] = {
 int CProgramExtensions::ConnectDataUnitServer(CKxOscillographDlg& dlg) {
   remote_ = std::make_unique<CRemoteControl>(dlg);
   remote_->SetMeasureDialog([this] { return OpenMeasureDlg(); });
+  remote_->SetSpectrumWindow([this]() -> CSpectrDlg* {
+    return spectrum_.IsCreatedWindow() && spectrum_.IsWindowVisible() ? &spectrum_ : nullptr;
+  });
   const int status = remote_->Connect();
   if (status != 0)
     remote_.reset();

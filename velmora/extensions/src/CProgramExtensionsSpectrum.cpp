@@ -70,6 +70,8 @@ void CProgramExtensions::ShowSpectrum(CKxOscillographDlg& dlg, bool show) {
     });
   }
   spectrum_.ApplyColours(ColoursOf(dlg.Colours()));
+  // Shown again after running out of memory: try again.
+  spectrum_.Calc().ClearMemoryFailure();
   if (!spectrum_.Show(&dlg)) {
     // No window: the main window releases its button as when it is closed.
     if (ui::UiBackend* b = ui::CurrentBackend())

@@ -1,4 +1,5 @@
-// Remote mode's hidden start and the end of remote mode when the host goes.
+// Remote mode's hidden start, a program without a host, and the disconnect
+// at shutdown.
 #include "RemoteFixture.h"
 
 namespace velmora::test {
@@ -31,6 +32,16 @@ TEST_F(RemoteWindow, StaysHiddenUntilTheSystemShowsItThenFollowsShowAndHide) {
     Show(true);
     EXPECT_TRUE(d.IsWindowVisible());
   });
+}
+
+TEST_F(RemoteWindow, ShutdownDisconnectsFromTheServer) {
+  Run([&](CKxOscillographDlg& d) {
+    ASSERT_TRUE(d.Flags().remoteMode);
+    d.Button(kIdExit)->Click();  // ВЫХОД
+  });
+  EXPECT_TRUE(host_->SeesClose());
+  EXPECT_EQ(ext_.Remote(), nullptr);
+  EXPECT_FALSE(dlg_->Flags().remoteMode);
 }
 
 TEST_F(RemoteWindow, WithoutAHostTheProgramStartsAsANormalVisibleFrontPanel) {

@@ -26,8 +26,12 @@ TEST_F(RemoteOutgoing, KindThreeCarriesTheFiveMeasurementValuesOfEachTick) {
       ::usleep(20000);
       ui_->Advance(100);
     }
+    // The newest list: that of the last tick.
     std::vector<float> v;
-    ASSERT_TRUE(NextValues(kRemoteMeasurements, &v));
+    dunit::Frame f;
+    while (host_->Read(&f, 100))
+      if (f.type == dunit::FrameType::Values && f.values.kind == kRemoteMeasurements)
+        v = f.values.values;
     ASSERT_EQ(v.size(), 5u);
     // The default fields: frequency and period of channel 1, then its
     // amplitude readings (1 V sine: 2 V peak to peak, 0.707 V rms).

@@ -18,6 +18,7 @@
 #include "panel/CKxOscillographDlg.h"
 #include "panel/DisplayControlFactory.h"
 #include "panel/PanelIds.h"
+#include "panel/PanelTexts.h"
 #include "ui/HeadlessUi.h"
 
 namespace velmora {
@@ -32,6 +33,11 @@ class SpectrumProgram : public ::testing::Test {
     ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
     ASSERT_EQ(KxSimConfigure("devices=0"), 0);
     ui_ = std::make_unique<ui::HeadlessUi>();
+    Create();
+  }
+  // A new start of the program on the same configuration folder.
+  void Create() {
+    dlg_.reset();
     ext_ = std::make_unique<CProgramExtensions>();
     plotra::_DPlotra* display = nullptr;
     ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
@@ -134,6 +140,59 @@ TEST_F(SpectrumProgram, AnotherTimeBaseMovesTheAxisAndKeepsThePeakAtItsFrequency
     const auto& pts = g.Points();
     const int peak = static_cast<int>(std::max_element(pts.begin(), pts.end()) - pts.begin());
     EXPECT_NEAR(g.PointX(peak) * spectrum.Axis().unitScale, 1000.0, spectrum.Axis().binHz);
+  });
+}
+
+bool g_noTransformMemory = false;
+DCplx* ComplexUnlessRefused(int n) { return g_noTransformMemory ? nullptr : nspzMalloc(n); }
+
+TEST_F(SpectrumProgram, RunningOutOfMemorySaysSoOnceAndReopeningTriesAgain) {
+  Run([&](CKxOscillographDlg& d) {
+    Live(200);
+    CSpectrDlg& spectrum = ext_->SpectrumWindow();
+    spectrum.Calc().SetAllocator(SpectrumAllocator{nspdMalloc, ComplexUnlessRefused});
+    g_noTransformMemory = true;
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
+    Live(500);
+    g_noTransformMemory = false;
+    ASSERT_EQ(ui_->MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_->MessageBoxes()[0].text, kStrMemoryFailed);
+    EXPECT_EQ(ui_->MessageBoxes()[0].owner, &d);
+    const auto& pts = spectrum.Graph(kChannel1)->Points();
+    EXPECT_EQ(*std::max_element(pts.begin(), pts.end()), 0.0f);
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click()); // closed from the panel
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click()); // and opened again
+    Live(300);
+    EXPECT_GT(*std::max_element(pts.begin(), pts.end()), 500.0f);
+    EXPECT_EQ(ui_->MessageBoxes().size(), 1u);
+  });
+  g_noTransformMemory = false;
+}
+
+// The settings file keeps the positions of the graph state block where the
+// graph holds its options: they come back at the next start.
+TEST_F(SpectrumProgram, TheGraphsOptionsComeBackThroughTheSettingsFile) {
+  Run([&](CKxOscillographDlg& d) {
+    Live(200);
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
+    CSpectrDlg& spectrum = ext_->SpectrumWindow();
+    ASSERT_TRUE(spectrum.ClickChannelButton(kChannel2));
+    spectrum.Graph(kChannel2)->UserSetAveragedFrames(16);
+    spectrum.Graph(kChannel2)->UserSetDecibelScale(true);
+    spectrum.Graph(kChannel1)->UserSetPeakReadout(true);
+    spectrum.Graph(kChannel2)->SetPointer(40, 40);
+  }); // the shutdown writes the file
+  Create();
+  Run([&](CKxOscillographDlg& d) {
+    CSpectrDlg& spectrum = ext_->SpectrumWindow();
+    ASSERT_TRUE(spectrum.SavesLoaded());
+    ASSERT_TRUE(d.Button(kIdSpectrum)->Click());
+    EXPECT_EQ(spectrum.Graph(kChannel2)->AveragedFrames(), 16);
+    EXPECT_TRUE(spectrum.Graph(kChannel2)->DecibelScale());
+    EXPECT_FALSE(spectrum.Graph(kChannel1)->DecibelScale());
+    EXPECT_TRUE(spectrum.Graph(kChannel1)->PeakReadout());
+    EXPECT_FALSE(spectrum.Graph(kChannel2)->HasPointer());
+    EXPECT_EQ(spectrum.Graph(kChannel2)->LevelUnit(), "мВ");
   });
 }
 

@@ -1,6 +1,7 @@
 #include "panel/CRemoteControl.h"
 
 #include "analysis/CMeasureDlg.h"
+#include "analysis/CSpectrDlg.h"
 #include "analysis/CursorReadoutTexts.h"
 #include "analysis/MeasureMode.h"
 #include "analysis/MeasureType.h"
@@ -129,6 +130,9 @@ void CRemoteControl::Execute(const RemoteCommand& c) {
   case 43: MeasureType(n); break;
   case 44: MeasureDisplayMode(n); break;
   case 45: CloseMeasureDialog(n); break;
+  case 50: Press(kIdSpectrum, n); break;
+  case 51: SpectrumChannel(n); break;
+  case 52: SpectrumWindowFunction(n); break;
   case 255:
     // A run request: 0 runs, anything else stops, through the Run button.
     dlg_.Button(kIdRun)->SetState(n == 0 ? 1 : 0);
@@ -200,6 +204,24 @@ void CRemoteControl::CloseMeasureDialog(int n) {
   CMeasureDlg* open = OpenMeasureDialog();
   if (open && (n == 0 || n == 1))
     open->Close(n == 1);
+}
+
+void CRemoteControl::SpectrumChannel(int n) {
+  CSpectrDlg* spectrum = ShownSpectrumWindow();
+  ui::CKxbuttonctrl1* b = spectrum ? spectrum->ChannelButton(sel_) : nullptr;
+  if (!b || !b->IsWindowEnabled() || !b->IsWindowVisible())
+    return;
+  // Pressed to n's state, then the button's handling, as the click of a user
+  // who finds it in the other state.
+  b->SetState(n != 0 ? 0 : 1);
+  spectrum->ClickChannelButton(sel_);
+}
+
+void CRemoteControl::SpectrumWindowFunction(int n) {
+  CSpectrDlg* spectrum = ShownSpectrumWindow();
+  ui::CKxregulatorctrl1* list = spectrum ? spectrum->WindowList() : nullptr;
+  if (list && n >= 0 && n < list->GetItemCount())
+    spectrum->SelectWindow(n);
 }
 
 void CRemoteControl::ApplyMeasureFields() {

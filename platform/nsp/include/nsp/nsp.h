@@ -17,11 +17,13 @@
 // Transform direction flags (the last argument of both transforms):
 //   NSP_FORW (1): X[k] = sum_n x[n] e^(-2 pi i k n / N), no scaling.
 //   NSP_INV  (2): x[n] = (1/N) sum_k X[k] e^(+2 pi i k n / N), scaled by 1/N.
+// NSP_NOSCALE (8) may be added to either: NSP_INV | NSP_NOSCALE leaves out the
+// 1/N, for a caller that scales the result in a pass of its own anyway.
 // So nspdRealFftNip(x, X, order, NSP_FORW) followed by
 // nspdCcsFftNip(X, x, order, NSP_INV) gives x back. Both functions accept both
 // flags: nspdRealFftNip with NSP_INV yields conj(X)/N, and nspdCcsFftNip with
 // NSP_FORW evaluates the unscaled sum with e^(-...). Exactly one of the two
-// flags must be given.
+// direction flags must be given.
 //
 // Plans are made on the first call for a length, direction and buffer alignment
 // and kept for the life of the process; creating them is serialised, running
@@ -46,6 +48,8 @@ typedef struct DCplx {
 // Transform direction flags.
 #define NSP_FORW 1
 #define NSP_INV 2
+// Option of both transforms: no 1/N with NSP_INV.
+#define NSP_NOSCALE 8
 
 // Largest supported transform order (length 2^order).
 #define NSP_MAX_ORDER 30

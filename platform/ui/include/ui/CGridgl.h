@@ -105,8 +105,13 @@ class CGridgl : public CPanelControl {
   // Copies PointCount() values; 1 = taken.
   int32_t PutPoints(const float* values);
   const std::vector<float>& Points() const { return points_; }
+  // All points back to zero (a curve of another axis must not be read on this one).
+  void ClearPoints();
   // x of point i on the axis.
   double PointX(int i) const;
+  // First and last drawable point (index below the visible point count) whose
+  // x lies inside the visible range; first > last when there is none.
+  std::pair<int, int> VisibleIndexRange() const;
   void Redraw() { NotifyChanged(); }
 
   // The set-once switches and numbers by their dispatch ids.

@@ -114,17 +114,24 @@ void PaintGrid(QPainter& p, const CGridgl& g, const QRect& r, const QFont& font)
   p.setClipRect(plot.adjusted(0, -1, 0, 1));
   p.setRenderHint(QPainter::Antialiasing, false);
   if (n > 0 && g.PointCount() > 0) {
-    const double step = (g.AxisMax() - g.AxisMin()) / g.PointCount();
-    int first = 0, last = n - 1;
-    if (step > 0.0) {
-      first = std::clamp(static_cast<int>(std::floor((vMin - g.AxisMin()) / step)) - 1, 0, n - 1);
-      last = std::clamp(static_cast<int>(std::ceil((vMax - g.AxisMin()) / step)) + 1, 0, n - 1);
-    }
+    // One point beyond each end of the visible range, so the curve runs on to
+    // the plot's edges.
+    auto [first, last] = g.VisibleIndexRange();
+    first = std::max(0, first - 1);
+    last = std::min(n - 1, last + 1);
+    // x of point i in pixels: x0 + i × dx, without a division per point.
+    const double x0 = px(g.AxisMin());
+    const double dx = (g.AxisMax() - g.AxisMin()) / g.PointCount() / xSpan * plot.width();
+    const bool decibel = g.DecibelScale();
+    auto yOf = [&](int i) {
+      const double v = pts[static_cast<size_t>(i)];
+      return py(decibel ? g.ShownLevel(v) : v);
+    };
     QPolygonF line;
     if (last - first + 1 <= 2 * plot.width()) {
       line.reserve(last - first + 1);
       for (int i = first; i <= last; ++i)
-        line << QPointF(px(g.PointX(i)), py(g.ShownLevel(pts[static_cast<size_t>(i)])));
+        line << QPointF(x0 + i * dx, yOf(i));
     } else {
       line.reserve(4 * plot.width() + 4);
       int column = -1;
@@ -135,9 +142,10 @@ void PaintGrid(QPainter& p, const CGridgl& g, const QRect& r, const QFont& font)
         const double x = plot.left() + column + 0.5;
         line << QPointF(x, firstY) << QPointF(x, lo) << QPointF(x, hi) << QPointF(x, lastY);
       };
+      const double left = x0 - plot.left();
       for (int i = first; i <= last; ++i) {
-        const int c = static_cast<int>(std::floor(px(g.PointX(i)) - plot.left()));
-        const double y = py(g.ShownLevel(pts[static_cast<size_t>(i)]));
+        const int c = static_cast<int>(std::floor(left + i * dx));
+        const double y = yOf(i);
         if (c != column) {
           flush();
           column = c;
@@ -169,12 +177,13 @@ void PaintGrid(QPainter& p, const CGridgl& g, const QRect& r, const QFont& font)
   // The peak readout: a mark on the largest component and its values.
   if (g.PeakReadout())
     if (auto peak = g.FindPeak()) {
+      // The mark sits just above the curve, in the readout row at the top.
+      p.setClipping(false);
       const QPointF at(px(peak->x), py(g.ShownLevel(peak->level)));
       p.setPen(QPen(textColour, 1));
       p.setBrush(textColour);
       p.drawPolygon(QPolygonF({at + QPointF(0, -2), at + QPointF(-4, -9), at + QPointF(4, -9)}));
       p.setBrush(Qt::NoBrush);
-      p.setClipping(false);
       const QString text = Utf8(g.PeakText(*peak));
       p.drawText(r.right() - 4 - fm.horizontalAdvance(text), r.top() + 3 + fm.ascent(), text);
     }

@@ -64,6 +64,8 @@ class ModuleCore {
   const ModuleIdentity& identity() const { return identity_; }
   std::uint16_t adcWordsPerPacket() const;
   std::uint16_t adcActiveCount() const;
+  // The sample rate code the host set (word at 188, see SampleRates.h).
+  std::uint16_t adcRateCode() const;
   ModuleState state() const;
   const std::vector<std::uint8_t>& uartWritten() const { return uartWritten_; }
 

@@ -26,6 +26,9 @@ class PacketStream {
  public:
   void setSignal(const SignalConfig& signal) { signal_ = signal; }
   const SignalConfig& signal() const { return signal_; }
+  // Samples per second and channel, the time base of SignalKind::Scope.
+  void setSampleRate(double rate) { sampleRate_ = rate; }
+  double sampleRate() const { return sampleRate_; }
 
   // Starts (or restarts) at sequence index 0 with these words per packet and
   // interleaved channels; the counter offset is cleared.
@@ -65,6 +68,7 @@ class PacketStream {
   void applyDueFaults();
 
   SignalConfig signal_;
+  double sampleRate_ = 1e6;
   bool running_ = false;
   std::uint16_t words_ = 240;
   std::uint16_t channels_ = 1;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "modsim/ScopeSignal.h"
+
 namespace modsim {
 
 // Who the module says it is in every reply to a status or parameter command.
@@ -31,6 +33,7 @@ enum class SignalKind {
   Sequence, // sample = low 16 bits of the running sample index
   Sine,     // amplitude * sin(2 pi t / period + channel * pi / 2), rounded
   Constant, // every sample = constant
+  Scope,    // the waveforms of SignalConfig::scope at the host's sample rate
 };
 
 struct SignalConfig {
@@ -38,6 +41,7 @@ struct SignalConfig {
   double amplitude = 8000.0;
   double periodSamples = 100.0; // per channel, in sample times
   std::int16_t constant = 0;
+  ScopeSignalConfig scope; // used by SignalKind::Scope
 };
 
 struct SimulatorConfig {

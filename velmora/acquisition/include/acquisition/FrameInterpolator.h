@@ -2,6 +2,7 @@
 #ifndef ACQUISITION_FRAME_INTERPOLATOR_H
 #define ACQUISITION_FRAME_INTERPOLATOR_H
 
+#include <utility>
 #include <vector>
 
 #include "acquisition/SampleSpan.h"
@@ -27,13 +28,18 @@ class FrameInterpolator {
   bool SinX(ConstSamples in, Samples out, int L);
   // The padding after the first n points of padded_ (c in all).
   void FillPadding(int n, int c);
-  static double Taper(int k, int length);
+  // The taper over `length` padding points, kept in table while the length stays.
+  static const double* TaperFor(int length, std::vector<double>& table);
 
   // sin(x)/x work buffers, kept and only grown, so that the tick does not
   // allocate: the padded frame, its zero-padded spectrum and the inverse.
   std::vector<double> padded_;
   std::vector<DCplx> spectrum_;
   std::vector<double> dense_;
+  std::vector<double> taperRight_;
+  std::vector<double> taperLeft_;
+  // (c, e) for which spectrum_ above the forward transform's output is zero.
+  std::pair<long long, long long> zeroedFor_{-1, -1};
 };
 
 }  // namespace velmora

@@ -76,7 +76,6 @@ class CMeasureReader final : public IMeasureCaptions {
   std::string FormatAutoValue(int source, int type, double value, bool spread = false) const;
 
  private:
-  MeasureReading WriteField(int i);
   // What a measurement of a channel reads: the display buffer over the
   // visible window, or in roll mode the visible stretch of the ring unwrapped.
   struct Window {
@@ -85,6 +84,7 @@ class CMeasureReader final : public IMeasureCaptions {
     int count = 0;
   };
   Window WindowOf(int channel);
+  MeasureReading WriteField(int i);
   std::optional<double> Measure(int channel, int type);
   std::string Format(int channel, int type, double value) const;
   double VoltsPerDiv(int channel) const;
@@ -101,9 +101,9 @@ class CMeasureReader final : public IMeasureCaptions {
   const IDisplayColours& colours_;
   CScaleTable frequency_;
   CScaleTable degrees_;
+  std::array<std::vector<double>, kChannelCount> rollStretch_;
   CCursorReader cursors_;
   CMeasureStatistics statistics_;
-  std::array<std::vector<double>, kChannelCount> rollStretch_;
 };
 
 }  // namespace velmora

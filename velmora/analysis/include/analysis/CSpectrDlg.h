@@ -135,6 +135,8 @@ class CSpectrDlg : public ui::CDialog {
   // Client size the window opens with.
   static constexpr int kInitialWidth = 760;
   static constexpr int kInitialHeight = 560;
+  static constexpr int kMinimumWidth = 360;
+  static constexpr int kMinimumHeight = 300;
 
  private:
   void OnChannelButton(int channel);

@@ -48,9 +48,15 @@ class CSpectrumCalc {
   // will not write are cleared, so nothing of an earlier record lingers there.
   void ResizeOutputs(int n);
   // Both spectra, in millivolts: voltsPerDiv[i] is the value of channel i's
-  // volts-per-division step (screen heights × 10 × that = volts).
+  // volts-per-division step (screen heights × 10 × that = volts). After a
+  // failed allocation nothing is computed (and nothing reported again) until
+  // the next resize or ClearMemoryFailure, so a tick does not raise the
+  // message ten times a second.
   void ComputeSpectra(const SampleBuffers& buffers, const std::array<float, kChannelCount>& voltsPerDiv,
                       int windowIndex);
+
+  bool MemoryFailed() const { return memoryFailed_; }
+  void ClearMemoryFailure() { memoryFailed_ = false; }
 
   const std::vector<float>& Output(int channel) const { return outputs_[static_cast<size_t>(channel)]; }
 
@@ -58,9 +64,18 @@ class CSpectrumCalc {
   double* AllocReal(int length);
   DCplx* AllocComplex(int length);
 
+  // The weights of the last window and length, and their sum: the window
+  // functions cost more than the transform, and both change only with a
+  // choice or a record.
+  const std::vector<double>& Weights(int windowIndex, int n);
+
   SpectrumAllocator allocator_;
+  std::vector<double> weights_;
+  int weightsIndex_ = -1;
+  double weightsSum_ = 0.0;
   std::function<void()> onMemoryFailed_;
   std::array<std::vector<float>, kChannelCount> outputs_;
+  bool memoryFailed_ = false;
 };
 
 } // namespace velmora

@@ -37,6 +37,7 @@ class CKxOscillographApp {
   void SetDisplayFailureReason(std::function<std::string()> reason) {
     displayFailureReason_ = std::move(reason);
   }
+
   // What InitInstance returns when the program could not start: the main
   // window could not be created, or its start-up found no module or could
   // not open it (the error has been shown). The shell exits non-zero on it.

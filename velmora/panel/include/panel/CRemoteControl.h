@@ -22,6 +22,7 @@ namespace velmora {
 
 class CKxOscillographDlg;
 class CMeasureDlg;
+class CSpectrDlg;
 
 // Kinds of the outgoing messages.
 constexpr int32_t kRemoteWaveform = 0;
@@ -39,6 +40,10 @@ class CRemoteControl {
   // The measurement dialog while it is open, else null: commands 42 to 45 go
   // through it then.
   void SetMeasureDialog(std::function<CMeasureDlg*()> openDialog) { measureDialog_ = std::move(openDialog); }
+
+  // The spectrum window while it is shown, else null: commands 51 and 52 act
+  // on it then.
+  void SetSpectrumWindow(std::function<CSpectrDlg*()> shownWindow) { spectrumWindow_ = std::move(shownWindow); }
 
   // Server method 1; on 0 the hidden start begins.
   int Connect();
@@ -77,6 +82,9 @@ class CRemoteControl {
   // What the dialog's "Установить" does after changing the table.
   void ApplyMeasureFields();
   CMeasureDlg* OpenMeasureDialog() const { return measureDialog_ ? measureDialog_() : nullptr; }
+  void SpectrumChannel(int n);
+  void SpectrumWindowFunction(int n);
+  CSpectrDlg* ShownSpectrumWindow() const { return spectrumWindow_ ? spectrumWindow_() : nullptr; }
 
   CKxOscillographDlg& dlg_;
   dunit::CDUnitSrv server_;
@@ -84,6 +92,7 @@ class CRemoteControl {
   CWaveformExport export_;
   CHiddenStart hidden_;
   std::function<CMeasureDlg*()> measureDialog_;
+  std::function<CSpectrDlg*()> spectrumWindow_;
   int sel_ = 0;
   int fld_ = 0;
   int lastCommand_ = -1;
