@@ -140,14 +140,13 @@ class OwnerProcess : public ::testing::Test {
     ASSERT_EQ(LanxOpen_5716(kDev, 0, 1000, "127.0.0.1", 6000), 0);
   }
   void TearDown() override {
-    const bool hung = testing::g_instantLinkHangs.exchange(false);
+    // A request held by a hang is answered now, which frees the session.
+    testing::g_instantLinkHangs = false;
     testing::g_instantLinkDelayMs = 0;
-    while (Driver::Get().Device(kDev)->openCount.load() > 0) LanxClose_5716(kDev, 1000);
+    for (int i = 0; i < 8 && Driver::Get().Device(kDev)->openCount.load() > 0; ++i) LanxClose_5716(kDev, 1000);
     // An open while the role is still ending fails: the next test (in the
-    // same process) waits for its end. A hung session keeps the role.
-    if (!hung) {
-      EXPECT_TRUE(WaitForRole(kNotOwner, 5000));
-    }
+    // same process) waits for its end.
+    EXPECT_TRUE(WaitForRole(kNotOwner, 5000));
   }
   Block blk;
 };

@@ -46,7 +46,12 @@ class InstantLink final : public DeviceLink {
 
   void Serve(uint8_t type, const Message& m) override {
     busy_ = true;
-    if (g_instantLinkHangs.load()) return;  // the module never answers
+    if (g_instantLinkHangs.load()) {  // the module does not answer while the hang lasts
+      delayedType_ = type;
+      delayed_ = m;
+      WaitForHangToEnd();
+      return;
+    }
     const int delay = g_instantLinkDelayMs.load();
     if (delay > 0) {
       delayedType_ = type;
@@ -134,6 +139,16 @@ class InstantLink final : public DeviceLink {
       auto* self = static_cast<InstantLink*>(t->data);
       self->step_(self);
     }, delayMs, 0);
+  }
+
+  void WaitForHangToEnd() {
+    Later([](InstantLink* self) {
+      if (g_instantLinkHangs.load()) {
+        self->WaitForHangToEnd();
+      } else {
+        self->Answer(self->delayedType_, self->delayed_);
+      }
+    }, 20);
   }
 
   void Opened() {

@@ -10,7 +10,8 @@
 namespace lanx {
 namespace testing {
 
-// While set, module requests are taken but never answered.
+// While set, module requests are taken but not answered; a request taken
+// meanwhile is answered once it is cleared.
 extern std::atomic<bool> g_instantLinkHangs;
 // While above 0, module requests are answered after this many milliseconds.
 extern std::atomic<int> g_instantLinkDelayMs;
