@@ -277,6 +277,16 @@ TEST_F(HostProgram, AUnitOfAnotherUserIsRefused) {
   EXPECT_EQ(host.ErrorLine(), "dunit-host: refused a unit of user 65534");
 }
 
+TEST_F(HostProgram, ResourcesOfAnythingButAPlainFileAreRefused) {
+  const std::string fifo = dir_.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_.Path(), fifo}) {
+    HostProcess host({"--resources", path});
+    EXPECT_NE(host.ErrorLine().find("not a plain file"), std::string::npos) << path;
+    EXPECT_EQ(host.Wait(), 1) << path;
+  }
+}
+
 TEST_F(HostProgram, RefusesAPathThatIsNoSocketAndLeavesItAlone) {
   const std::string file = dir_.Path() + "/plain";
   std::fclose(std::fopen(file.c_str(), "w"));
