@@ -163,13 +163,18 @@ bool Recorder::Run(const RecorderOptions& o, const std::function<void(const Prog
   auto lastData = std::chrono::steady_clock::now();
   auto lastReport = lastData;
   std::uint64_t lastFrames = 0;
+  std::uint64_t polledFrames = 0;
   while (!sink.Done() && !sink.Failed()) {
     if (stop != nullptr && stop->load()) {
       summary.interrupted = true;
       summary.note = "stopped by request";
       break;
     }
-    std::this_thread::sleep_for(kPoll);
+    // A short wait when little came: a stream faster than the ring holds in
+    // one wait is followed without pause.
+    if (sink.Frames() - polledFrames < ringWords / 16 / static_cast<std::uint64_t>(summary.layout.channels))
+      std::this_thread::sleep_for(kPoll);
+    polledFrames = sink.Frames();
     if (api_.GetData(dev, 0, b.Data()) != 0) {
       summary.interrupted = true;
       summary.note = "the module was lost";
