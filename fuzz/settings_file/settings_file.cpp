@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t ch = 0; ch < 3; ++ch)
     if (!(s.position[ch] >= limits.position[ch].min && s.position[ch] <= limits.position[ch].max))
       __builtin_trap();
+  for (float cursor : {s.cursorX1, s.cursorX2, s.cursorY1, s.cursorY2})
+    if (!(cursor >= limits.cursor.min && cursor <= limits.cursor.max))
+      __builtin_trap();
   if (static_cast<uint16_t>(s.averagesIndex) >= limits.averagesCount || s.coupling[1] < 0 ||
       s.coupling[1] >= limits.couplingCount[1] || s.probe[2] < 0 || s.probe[2] >= limits.probeCount[2] ||
       saves->measureMode < 0 || saves->measureMode > 3 || saves->spectrum.windowIndex < 0 ||

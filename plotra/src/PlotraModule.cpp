@@ -1,8 +1,9 @@
 // Module object and the four exported entry points of libplotra.so.
 #include "PlotraModule.h"
 
-#include "CPlotraCtrlFactory.h"
-#include "CPlotraPropPageFactory.h"
+#include "CPlotraCtrl.h"
+#include "CPlotraPropPage.h"
+#include "CStaticClassFactory.h"
 #include "PlotraResources.h"
 
 #include <com/Registry.h>
@@ -38,9 +39,9 @@ bool ModuleCanUnload() { return g_objects == 0 && g_locks == 0; }
 COM_EXPORT com::HRESULT DllGetClassObject(const com::CLSID* clsid, const com::IID* iid, void** out) {
   if (!clsid || !iid || !out) return com::E_POINTER;
   *out = nullptr;
-  if (*clsid == plotra::CLSID_Plotra) return plotra::CPlotraCtrlFactory::Instance().QueryInterface(*iid, out);
+  if (*clsid == plotra::CLSID_Plotra) return plotra::CStaticClassFactory<plotra::CPlotraCtrl>::Instance().QueryInterface(*iid, out);
   if (*clsid == plotra::CLSID_PlotraPropPage)
-    return plotra::CPlotraPropPageFactory::Instance().QueryInterface(*iid, out);
+    return plotra::CStaticClassFactory<plotra::CPlotraPropPage>::Instance().QueryInterface(*iid, out);
   return com::CLASS_E_CLASSNOTAVAILABLE;
 }
 

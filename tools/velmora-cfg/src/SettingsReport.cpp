@@ -20,8 +20,34 @@ std::string Num(float v) {
   return std::string(buf, r.ptr);
 }
 
+// A string of the file between quotes, as C writes it: the quote, the
+// backslash and every control character escaped (C1 ones too, which some
+// terminals obey), so it stays on its line and reaches the terminal as text.
 std::string Quoted(const std::string& s) {
-  return "\"" + s + "\"";
+  std::string out = "\"";
+  char buf[8];
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", next);
+      out += buf;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
 }
 
 class Lines {

@@ -62,6 +62,28 @@ TEST_F(VelmoraCfg, ColoursAreShownRedFirst) {
   EXPECT_EQ(ColourText(0x000000FF), "#FF0000");
 }
 
+// A string comes from the file: whatever bytes it holds, it stays on its own
+// line, cannot pose as another field and sends the terminal no commands.
+TEST_F(VelmoraCfg, StringsAreShownOnTheirLineWithControlsEscaped) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"osc_signal_", "\"osc_signal_\""},
+      {"/данные/запись_", "\"/данные/запись_\""},
+      {"a\n  measureMode = 1", "\"a\\n  measureMode = 1\""},
+      {"\x1b[31mred\x1b[0m", "\"\\x1b[31mred\\x1b[0m\""},
+      {"tab\there \"q\" back\\slash", "\"tab\\there \\\"q\\\" back\\\\slash\""},
+      {"c1\xC2\x9B" "2J", "\"c1\\u009b2J\""},
+  };
+  for (const auto& c : cases) {
+    CGlobalSaves s = DefaultGlobalSaves("/r");
+    s.strings.prefix = c.text;
+    const std::string out = DescribeFields(s);
+    EXPECT_NE(out.find("\n  prefix = " + c.shown + "\n"), std::string::npos) << c.shown << "\n" << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  }
+}
+
 TEST_F(VelmoraCfg, ADamagedFileIsExplained) {
   CGlobalSaves s = DefaultGlobalSaves("/r");
   s.scope.coupling[1] = 5;

@@ -11,14 +11,10 @@
 
 #include <com/PropertyBag.h>
 
+#include "ProgramFixture.h"
 #include "acquisition/DisplayTextFields.h"
-#include "extensions/CProgramExtensions.h"
-#include "panel/CKxOscillographDlg.h"
-#include "panel/DisplayControlFactory.h"
-#include "panel/PanelIds.h"
 #include "settings/CKxOscPropSheet.h"
 #include "settings/ColourPresets.h"
-#include "ui/HeadlessUi.h"
 
 namespace velmora::test {
 namespace {
@@ -59,35 +55,8 @@ Screen Capture(CKxOscillographDlg& d) {
   return s;
 }
 
-class ColourSheet : public ::testing::Test {
+class ColourSheet : public ProgramFixture {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velmora_colours_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
-    ui_ = std::make_unique<ui::HeadlessUi>();
-    plotra::_DPlotra* display = nullptr;
-    ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
-    PanelEnvironment env;
-    env.configDirectory = dir_;
-    env.resultDirectory = dir_ + "/result";
-    env.extensions = &ext_;
-    dlg_ = std::make_unique<CKxOscillographDlg>(*display, env);
-    display->Release();
-  }
-  void TearDown() override {
-    dlg_.reset();
-    ui_.reset();
-    ::unsetenv("VELMORA_COM_REGISTRY_DIR");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  // Runs the program; body plays the user while it is open.
-  void Run(std::function<void(CKxOscillographDlg&)> body) {
-    ui_->PushModalScript([body](ui::CDialog& d) { body(static_cast<CKxOscillographDlg&>(d)); });
-    dlg_->DoModal();
-  }
   // Presses "ВИД" with sheet playing the user inside the colour sheet.
   void View(CKxOscillographDlg& d, std::function<void(CKxOscPropSheet&)> sheet) {
     ui_->PushPropertySheetScript([sheet](ui::CPropertySheet& s) { sheet(static_cast<CKxOscPropSheet&>(s)); });
@@ -119,10 +88,6 @@ class ColourSheet : public ::testing::Test {
     FAIL() << "no item " << text;
   }
 
-  std::string dir_;
-  std::unique_ptr<ui::HeadlessUi> ui_;
-  CProgramExtensions ext_;
-  std::unique_ptr<CKxOscillographDlg> dlg_;
 };
 
 TEST_F(ColourSheet, WithoutASettingsFileTheDisplayHasTheDefaultColours) {
@@ -335,7 +300,7 @@ TEST_F(ColourSheet, CustomColoursStayForTheWholeRun) {
     EXPECT_EQ(ui_->ColourChoosers()[0].customColours, ui::CustomColours{}); // all 0 at first
     EXPECT_TRUE(ui_->ColourChoosers()[1].hasCustomColours);
     EXPECT_EQ(ui_->ColourChoosers()[1].customColours[5], MakeRgb(1, 99, 1));
-    EXPECT_EQ(ext_.CustomColours()[5], MakeRgb(1, 99, 1));
+    EXPECT_EQ(ext_->CustomColours()[5], MakeRgb(1, 99, 1));
   });
 }
 

@@ -14,46 +14,15 @@
 
 #include <com/PropertyBag.h>
 
+#include "ProgramFixture.h"
 #include "analysis/CMeasureDlg.h"
 #include "analysis/CursorReadout.h"
-#include "extensions/CProgramExtensions.h"
-#include "panel/CKxOscillographDlg.h"
-#include "panel/DisplayControlFactory.h"
-#include "panel/PanelIds.h"
-#include "ui/HeadlessUi.h"
 
 namespace velmora {
 namespace {
 
-class MeasureDialogProgramTest : public ::testing::Test {
+class MeasureDialogProgramTest : public test::ProgramFixture {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velmora_measure_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
-    ui_ = std::make_unique<ui::HeadlessUi>();
-    plotra::_DPlotra* display = nullptr;
-    ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
-    PanelEnvironment env;
-    env.configDirectory = dir_;
-    env.resultDirectory = dir_ + "/result";
-    env.extensions = &ext_;
-    dlg_ = std::make_unique<CKxOscillographDlg>(*display, env);
-    display->Release();
-  }
-  void TearDown() override {
-    dlg_.reset();
-    ui_.reset();
-    ::unsetenv("VELMORA_COM_REGISTRY_DIR");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  void Run(std::function<void(CKxOscillographDlg&)> body) {
-    ui_->PushModalScript([body](ui::CDialog& d) { body(static_cast<CKxOscillographDlg&>(d)); });
-    dlg_->DoModal();
-  }
-
   // Presses "ИЗМЕРЕНИЯ"; user plays the operator in the dialog. Returns
   // whether the dialog ran.
   bool PressMeasure(CKxOscillographDlg& d, std::function<void(CMeasureDlg&)> user) {
@@ -62,7 +31,7 @@ class MeasureDialogProgramTest : public ::testing::Test {
       ran = true;
       auto* dlg = dynamic_cast<CMeasureDlg*>(&m);
       ASSERT_NE(dlg, nullptr);
-      EXPECT_EQ(ext_.OpenMeasureDlg(), dlg);
+      EXPECT_EQ(ext_->OpenMeasureDlg(), dlg);
       EXPECT_EQ(d.Button(kIdMeasure)->GetState(), 1);
       user(*dlg);
     });
@@ -83,10 +52,6 @@ class MeasureDialogProgramTest : public ::testing::Test {
     return com::ToUtf8(d.Display().GetTextFieldText(field));
   }
 
-  std::string dir_;
-  std::unique_ptr<ui::HeadlessUi> ui_;
-  CProgramExtensions ext_;
-  std::unique_ptr<CKxOscillographDlg> dlg_;
 };
 
 TEST_F(MeasureDialogProgramTest, EveryWayOfClosingReleasesTheButton) {
@@ -104,7 +69,7 @@ TEST_F(MeasureDialogProgramTest, EveryWayOfClosingReleasesTheButton) {
       const size_t runs = ui_->ModalRuns();
       ASSERT_TRUE(PressMeasure(d, end)) << name;
       EXPECT_EQ(ui_->ModalRuns(), runs + 1) << name;
-      EXPECT_EQ(ext_.OpenMeasureDlg(), nullptr) << name;
+      EXPECT_EQ(ext_->OpenMeasureDlg(), nullptr) << name;
       ui_->DeliverPosted();
       EXPECT_EQ(d.Button(kIdMeasure)->GetState(), 0) << name;
     }

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "RecordingFixture.h"
+#include "ProgramFixture.h"
 
 namespace velmora::test {
 namespace {
+
+using RecordingFixture = ProgramFixture;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;

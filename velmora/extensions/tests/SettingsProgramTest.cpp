@@ -4,13 +4,13 @@
 #include <cstring>
 #include <fstream>
 
-#include "RecordingFixture.h"
+#include "ProgramFixture.h"
 #include "settings/SettingsFile.h"
 
 namespace velmora::test {
 namespace {
 
-class SettingsProgramTest : public RecordingFixture {
+class SettingsProgramTest : public ProgramFixture {
  protected:
   std::string CfgPath() const { return dir_ + "/Velmora.cfg"; }
   // A new program: new extensions, as a new process would have.

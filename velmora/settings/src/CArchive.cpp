@@ -4,27 +4,11 @@
 #include <cstring>
 #include <memory>
 
+#include "acquisition/OleText.h"
+
 namespace velmora {
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The code point at text[i] and its length in bytes; 0 length when the bytes
 // there are no UTF-8.
@@ -62,37 +46,25 @@ uint32_t DecodeUtf8(const std::string& text, size_t i, size_t& length) {
 
 // Bytes of the system code page: UTF-8 where they are, else one character a byte.
 std::string CodePageToUtf8(const std::string& bytes) {
-  std::string out;
+  plotra::OleString chars;
   for (size_t i = 0; i < bytes.size();) {
     size_t n = 0;
     const uint32_t c = DecodeUtf8(bytes, i, n);
-    if (n == 0) {
-      AppendUtf8(out, static_cast<uint8_t>(bytes[i]));
-      ++i;
-    } else {
-      AppendUtf8(out, c);
-      i += n;
-    }
+    chars += static_cast<wchar_t>(n == 0 ? static_cast<uint8_t>(bytes[i]) : c);
+    i += n == 0 ? 1 : n;
   }
-  return out;
+  return FromOleString(chars);
 }
 
 } // namespace
 
 std::u16string Utf8ToUtf16(const std::string& text) {
   std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 0;
-    uint32_t c = DecodeUtf8(text, i, n);
-    if (n == 0) {
-      c = 0xFFFD;
-      n = 1;
-    }
-    i += n;
+  for (wchar_t w : ToOleString(text)) {
+    const uint32_t c = static_cast<uint32_t>(w);
     if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
       out += static_cast<char16_t>(c);
     }
@@ -101,19 +73,18 @@ std::u16string Utf8ToUtf16(const std::string& text) {
 }
 
 std::string Utf16ToUtf8(const std::u16string& text) {
-  std::string out;
+  // Pairs joined; a lone half stays a surrogate, which the encoder replaces.
+  plotra::OleString chars;
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    chars += static_cast<wchar_t>(c);
   }
-  return out;
+  return FromOleString(chars);
 }
 
 CArchive::CArchive(bool storing, Sink sink, Source source)

@@ -86,6 +86,10 @@ SettingsCheck CheckSaves(CGlobalSaves& saves, const SettingsLimits& limits) {
     c.Clamp("position[" + std::to_string(ch) + "]", s.position[ch], limits.position[ch]);
   c.Clamp("horizontalPosition", s.horizontalPosition, limits.horizontalPosition);
   c.Clamp("triggerLevel", s.triggerLevel, limits.triggerLevel);
+  c.Clamp("cursorX1", s.cursorX1, limits.cursor);
+  c.Clamp("cursorX2", s.cursorX2, limits.cursor);
+  c.Clamp("cursorY1", s.cursorY1, limits.cursor);
+  c.Clamp("cursorY2", s.cursorY2, limits.cursor);
   for (size_t ch = 1; ch < 3; ++ch) {
     c.Clamp("coupling[" + std::to_string(ch) + "]", s.coupling[ch], limits.couplingCount[ch] - 1);
     c.Clamp("probe[" + std::to_string(ch) + "]", s.probe[ch], limits.probeCount[ch] - 1);

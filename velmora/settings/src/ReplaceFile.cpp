@@ -36,6 +36,25 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// The file path stands for: links followed (a relative one from its own
+// folder), so a link kept in place of the file goes on pointing at it.
+std::string FileBehind(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return at;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n <= 0)
+      return at;
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = at.rfind('/');
+    at = link.front() == '/' || slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+  }
+  return at;
+}
+
 } // namespace
 
 bool IsFolder(const std::string& path) {
@@ -62,8 +81,18 @@ bool MakeFolders(const std::string& folder) {
   return IsFolder(folder);
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* reason) {
+bool ReplaceFile(const std::string& named, const std::string& bytes, std::string* reason) {
   static std::atomic<unsigned> counter{0};
+  const std::string path = FileBehind(named);
+  // What is there already stays what it was: a pipe or a device is not
+  // renamed over, and a file keeps its permissions.
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    if (reason)
+      *reason = S_ISDIR(existing.st_mode) ? Reason(EISDIR) : "not a regular file";
+    return false;
+  }
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -87,7 +116,8 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string*
       *reason = Reason(errno);
     return false;
   }
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
+            ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -396,6 +396,17 @@ INSTANTIATE_TEST_SUITE_P(
                            s.scope.position[2] == 1.0f && s.scope.horizontalPosition == 99.99f &&
                            s.scope.triggerLevel == -99.99f;
                   }},
+        // The cursors live on the screen: a damaged value would put a marker
+        // nowhere and a reading of dozens of digits in its field.
+        CheckCase{"cursors", [](CGlobalSaves& s) {
+                    s.scope.cursorX1 = 1e30f, s.scope.cursorX2 = std::nanf("");
+                    s.scope.cursorY1 = -7.0f, s.scope.cursorY2 = INFINITY;
+                  },
+                  true,
+                  [](const CGlobalSaves& s) {
+                    return s.scope.cursorX1 == 5.0f && s.scope.cursorX2 == -5.0f &&
+                           s.scope.cursorY1 == -5.0f && s.scope.cursorY2 == 5.0f;
+                  }},
         CheckCase{"fields", [](CGlobalSaves& s) {
                     s.fields[3] = CSaveMeasureField{};
                     s.fields[3].autoSource = 2, s.fields[3].vertSource = -1, s.fields[3].autoType = 17;
@@ -537,6 +548,8 @@ TEST(SettingsFile, SeededDamageIsReadOrRefusedAndAcceptedValuesAreInRange) {
     for (size_t ch = 0; ch < 3; ++ch)
       ASSERT_TRUE(s.scope.position[ch] >= limits.position[ch].min &&
                   s.scope.position[ch] <= limits.position[ch].max);
+    for (float cursor : {s.scope.cursorX1, s.scope.cursorX2, s.scope.cursorY1, s.scope.cursorY2})
+      ASSERT_TRUE(cursor >= -5.0f && cursor <= 5.0f) << cursor;
     ASSERT_TRUE(s.scope.coupling[1] >= 0 && s.scope.coupling[1] < limits.couplingCount[1]);
     ASSERT_LT(static_cast<uint16_t>(s.scope.averagesIndex), limits.averagesCount);
     ASSERT_TRUE(s.measureMode >= 0 && s.measureMode <= 3);

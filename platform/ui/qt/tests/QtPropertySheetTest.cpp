@@ -23,7 +23,7 @@
 #include "ui/CPropertySheet.h"
 #include "ui/CPushButton.h"
 #include "ui/CStatic.h"
-#include "ui_qt/QtUiBackend.h"
+#include "QtApplicationFixture.h"
 
 namespace ui {
 namespace {
@@ -59,30 +59,8 @@ struct Sheet : CPropertySheet {
   TestPage first, second;
 };
 
-class QtPropertySheet : public ::testing::Test {
+class QtPropertySheet : public QtApplicationFixture {
  protected:
-  static void SetUpTestSuite() {
-    const char* old = std::getenv("QT_QPA_PLATFORM");
-    hadPlatform_ = old != nullptr;
-    if (old)
-      oldPlatform_ = old;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "ui_qt_sheet_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-    if (hadPlatform_)
-      ::setenv("QT_QPA_PLATFORM", oldPlatform_.c_str(), 1);
-    else
-      ::unsetenv("QT_QPA_PLATFORM");
-  }
-  void SetUp() override { backend_ = std::make_unique<QtUiBackend>(QApplication::font()); }
-  void TearDown() override { backend_.reset(); }
-
   // Plays the user in the innermost modal window once it is up.
   template <class W>
   static void When(std::function<void(W*)> play) {
@@ -92,15 +70,7 @@ class QtPropertySheet : public ::testing::Test {
       play(w);
     });
   }
-
-  static QApplication* app_;
-  static bool hadPlatform_;
-  static std::string oldPlatform_;
-  std::unique_ptr<QtUiBackend> backend_;
 };
-QApplication* QtPropertySheet::app_ = nullptr;
-bool QtPropertySheet::hadPlatform_ = false;
-std::string QtPropertySheet::oldPlatform_;
 
 TEST_F(QtPropertySheet, TabsListsButtonsAndSwatchesReachTheModelAndOKEndsIt) {
   Sheet sheet;

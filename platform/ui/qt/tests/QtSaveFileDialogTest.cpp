@@ -18,28 +18,15 @@
 #include <memory>
 
 #include "ui/FileDialog.h"
-#include "ui_qt/QtUiBackend.h"
+#include "QtApplicationFixture.h"
 
 namespace ui {
 namespace {
 
-class QtSaveFileDialog : public ::testing::Test {
+class QtSaveFileDialog : public QtApplicationFixture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "ui_qt_file_dialog_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPointSize(8);
-    backend_ = std::make_unique<QtUiBackend>(f);
+    QtApplicationFixture::SetUp();
     char tmpl[] = "/tmp/velmora_qtfile_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -50,21 +37,10 @@ class QtSaveFileDialog : public ::testing::Test {
     request_.filter = "Файл результатов(*.dtu)|*.dtu|Все файлы(*.*)|*.*|";
   }
   void TearDown() override {
-    backend_.reset();
+    QtApplicationFixture::TearDown();
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
-  // Plays the user on the next modal window of type W once it is up; polls, as
-  // the dialog appears inside the call under test. Bounded: gives up after 5 s.
-  template <typename W>
-  static void WhenShown(std::function<void(W*)> play, int triesLeft = 500) {
-    QTimer::singleShot(10, [play, triesLeft] {
-      if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()))
-        play(w);
-      else if (triesLeft > 0)
-        WhenShown<W>(play, triesLeft - 1);
-    });
-  }
   static void TypeName(QFileDialog* d, const QString& name) {
     auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
@@ -80,12 +56,9 @@ class QtSaveFileDialog : public ::testing::Test {
     save->click();
   }
 
-  static QApplication* app_;
-  std::unique_ptr<QtUiBackend> backend_;
   std::string dir_;
   SaveFileRequest request_;
 };
-QApplication* QtSaveFileDialog::app_ = nullptr;
 
 TEST_F(QtSaveFileDialog, ShowsTheRequestAndReturnsTheTypedNameWithTheDefaultExtension) {
   QString title, directory, proposed;

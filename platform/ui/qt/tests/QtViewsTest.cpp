@@ -20,41 +20,19 @@
 #include "ui_qt/QtDialogView.h"
 #include "ui_qt/QtIndicatorView.h"
 #include "ui_qt/QtRegulatorView.h"
-#include "ui_qt/QtUiBackend.h"
+#include "QtApplicationFixture.h"
 
 namespace ui {
 namespace {
 
-class QtViews : public ::testing::Test {
+class QtViews : public QtApplicationFixture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "ui_qt_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-  void SetUp() override {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPointSize(8);
-    backend_ = std::make_unique<QtUiBackend>(f);
-  }
-  void TearDown() override { backend_.reset(); }
-
   static void Wheel(QWidget* w, int delta) {
     QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
   }
-
-  static QApplication* app_;
-  std::unique_ptr<QtUiBackend> backend_;
 };
-QApplication* QtViews::app_ = nullptr;
 
 TEST_F(QtViews, BaseUnitsComeFromTheDialogFont) {
   EXPECT_GT(backend_->BaseUnits().x, 2);

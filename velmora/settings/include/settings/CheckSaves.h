@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/ScopeConstants.h"
 #include "settings/CGlobalSaves.h"
 
 namespace velmora {
@@ -20,6 +21,8 @@ struct SettingsLimits {
   };
   std::array<Range, 3> position; // math, channel 1, channel 2
   Range horizontalPosition, triggerLevel;
+  // The four cursors, in divisions: the screen, where the markers can be.
+  Range cursor{-kDivisionsPerScreen / 2.0f, kDivisionsPerScreen / 2.0f};
   std::array<int, 3> couplingCount{}, probeCount{}; // index 1 and 2 used
   int mathOperationCount = 0, triggerSourceCount = 0, triggerSlopeCount = 0, triggerModeCount = 0,
       acquisitionModeCount = 0, averagesCount = 0, persistenceCount = 0, interpolationCount = 0;

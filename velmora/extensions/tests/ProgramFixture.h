@@ -1,8 +1,9 @@
 // The whole program with its real extensions on the headless back end and the
-// simulated module, in a temporary folder that is both the configuration and
-// the result folder's parent.
-#ifndef EXTENSIONS_TESTS_RECORDINGFIXTURE_H
-#define EXTENSIONS_TESTS_RECORDINGFIXTURE_H
+// default simulated module, in a temporary folder that is both the
+// configuration and the result folder's parent. What it changes (the component
+// registry's folder, the module's configuration) is put back afterwards.
+#ifndef EXTENSIONS_TESTS_PROGRAMFIXTURE_H
+#define EXTENSIONS_TESTS_PROGRAMFIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,12 +25,14 @@
 
 namespace velmora::test {
 
-class RecordingFixture : public ::testing::Test {
+class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/velmora_ext_record_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    const char* registry = std::getenv("VELMORA_COM_REGISTRY_DIR");
+    savedRegistryDir_ = registry ? std::optional<std::string>(registry) : std::nullopt;
     ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
     ASSERT_EQ(KxSimConfigure(""), 0);
     ui_ = std::make_unique<ui::HeadlessUi>();
@@ -39,10 +43,14 @@ class RecordingFixture : public ::testing::Test {
     ext_.reset();
     ui_.reset();
     KxSimConfigure("");
-    ::unsetenv("VELMORA_COM_REGISTRY_DIR");
+    if (savedRegistryDir_)
+      ::setenv("VELMORA_COM_REGISTRY_DIR", savedRegistryDir_->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_COM_REGISTRY_DIR");
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
+  // Starts the program; body plays the user while it is open.
   int Run(std::function<void(CKxOscillographDlg&)> body) {
     plotra::_DPlotra* display = nullptr;
     EXPECT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
@@ -68,6 +76,9 @@ class RecordingFixture : public ::testing::Test {
   std::unique_ptr<ui::HeadlessUi> ui_;
   std::unique_ptr<CProgramExtensions> ext_;
   std::unique_ptr<CKxOscillographDlg> dlg_;
+
+ private:
+  std::optional<std::string> savedRegistryDir_;
 };
 
 } // namespace velmora::test
