@@ -7,6 +7,7 @@
 
 #include "lanclient/DriverBlock.h"
 #include "lanclient/ModuleRates.h"
+#include "lanxrecord/BackgroundFile.h"
 
 namespace lanxrecord {
 namespace {
@@ -150,14 +151,21 @@ bool Recorder::Run(const RecorderOptions& o, const std::function<void(const Prog
   summary.layout.voltsPerCode = b.Get<double>(block::kAdcScale);
   summary.wanted = static_cast<std::uint64_t>(std::llround(o.seconds * summary.layout.sampleRate));
 
-  std::unique_ptr<SampleFile> file =
+  std::unique_ptr<SampleFile> opened =
       o.format == RecorderOptions::Format::Wav ? OpenWav(o.output, summary.layout, summary.wanted, error)
                                                : OpenCsv(o.output, summary.layout, error);
-  if (!file) return false;
+  if (!opened) return false;
+  auto file = std::make_unique<BackgroundFile>(std::move(opened), summary.layout.channels);
 
   lanclient::StreamTracker tracker(ringWords, b.Get<std::uint16_t>(block::kAdcWordsPerPacket));
-  tracker.Begin(b.Get<std::uint32_t>(block::kAdcWriteIndex), b.Get<std::uint64_t>(block::kAdcPacketCounter),
-                b.Get<std::uint16_t>(block::kChangeCounter));
+  if (running) {
+    tracker.Begin(b.Get<std::uint32_t>(block::kAdcWriteIndex), b.Get<std::uint64_t>(block::kAdcPacketCounter),
+                  b.Get<std::uint16_t>(block::kChangeCounter));
+  } else {
+    // Started here: the file begins with the stream's first sample, however
+    // much came before this look.
+    tracker.Begin(0, 0, b.Get<std::uint16_t>(block::kChangeCounter));
+  }
   FileSink sink(*file, summary.layout.channels, summary.wanted, summary);
 
   auto lastData = std::chrono::steady_clock::now();
