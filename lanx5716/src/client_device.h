@@ -51,6 +51,7 @@ struct ClientDevice {
   bool slotSubmitted = false;          // request lock: not yet taken by the loop
   uint32_t lastSequence = 0;           // request lock: of the last request built
   uint32_t pendingSequence = 0;        // request lock: the answer awaited carries it
+  bool callGaveUp = false;             // request lock: the pending request's caller has returned
   std::atomic<uint32_t> completionCounter{0};
   std::atomic<int> pendingType{0};
   std::deque<CommandReply> replyQueue; // queue lock; the newest kMaxQueuedReplies

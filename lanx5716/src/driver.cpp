@@ -112,6 +112,7 @@ int Driver::SubmitAndWait(ClientDevice& dev, const RequestSlot& slot, int waitMs
     snapshot = dev.slot.counterSnapshot = dev.completionCounter.load();
     dev.pendingType = 0;
     dev.slotSubmitted = true;
+    dev.callGaveUp = false;
   }
   uv_async_send(dev.wakeup);
   // Answers that need no module come back within tens of microseconds; a
@@ -135,6 +136,7 @@ int Driver::SubmitAndWait(ClientDevice& dev, const RequestSlot& slot, int waitMs
     dev.slot.buffer = nullptr;
     dev.slot.textOut = nullptr;
     dev.slot.portOut = nullptr;
+    dev.callGaveUp = true;
     return LANX_ERR_TIMEOUT;
   }
   return dev.slot.result;

@@ -269,18 +269,19 @@ void IpcClient::OnCompletion(ClientDevice& d, const Message& m) {
   const uint8_t type = m.Type();
   const uint8_t* p = m.Payload();
   const int result = static_cast<int>(ReadU32(p));
-  std::lock_guard<std::mutex> lock(d.requestLock);
+  // A command lock granted to a call that has returned would be held without
+  // anyone knowing: it is given back (outside the request lock: in the owner
+  // process the unlock's answer comes back through here at once).
+  const bool lockGranted = type == REQ_LOCK && result == 0 && m.Sequence() != 0;
+  std::unique_lock<std::mutex> lock(d.requestLock);
   RequestSlot& s = d.slot;
   if (s.op == nullptr || d.pendingType.load() != type || m.Sequence() != d.pendingSequence ||
       d.completionCounter.load() != s.counterSnapshot) {
-    // Not the request that is waiting: a late answer to one that gave up.
-    // A command lock granted to a call that has returned would be held
-    // without anyone knowing: it is given back.
-    if (type == REQ_LOCK && result == 0 && m.Sequence() != 0) {
-      driver_.SendUnanswered(MakeRequest(REQ_UNLOCK, static_cast<uint32_t>(d.index), 0));
-    }
+    lock.unlock();  // not the request that is waiting: a late answer to one that gave up
+    if (lockGranted) driver_.SendUnanswered(MakeRequest(REQ_UNLOCK, static_cast<uint32_t>(d.index), 0));
     return;
   }
+  const bool giveBack = lockGranted && d.callGaveUp;
   DeviceInfoBlock* block = s.block;
   switch (type) {
     case REQ_OPEN:
@@ -323,6 +324,8 @@ void IpcClient::OnCompletion(ClientDevice& d, const Message& m) {
   s.result = result;
   s.op = nullptr;
   d.requestDone.notify_all();
+  lock.unlock();
+  if (giveBack) driver_.SendUnanswered(MakeRequest(REQ_UNLOCK, static_cast<uint32_t>(d.index), 0));
   driver_.KeepPolling(Driver::kPollAfterCompletion);
 }
 

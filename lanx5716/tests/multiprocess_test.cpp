@@ -226,6 +226,30 @@ TEST(NamedObjects, TheLastProcessRemovesThemAndAStartRemovesThoseOfKilledOnes) {
   EXPECT_EQ(NamedObjects(names), std::vector<std::string>{});
 }
 
+// LanxLockCommands_5716 gives up after 10 s plus the grace; the lock the
+// owner grants it later is given back, not held by a process that does not
+// know it has it. In an attached process, and in the owner process, where
+// the unlock's answer comes back within the same loop turn.
+TEST(ProcessSharing, ALockGrantedAfterItsCallGaveUpIsGivenBack) {
+  for (const bool pIsOwner : {false, true}) {
+    const std::string ns = UniqueNamespace("latelock");
+    PeerProcess first(ns, "instant"), second(ns, "instant"), q(ns, "instant");
+    PeerProcess& p = pIsOwner ? first : second;
+    PeerProcess& holder = pIsOwner ? second : first;
+    ASSERT_EQ(first.Call(kOpen0), "0");
+    ASSERT_EQ(second.Call("open 0"), "0");
+    ASSERT_EQ(q.Call("open 0"), "0");
+    ASSERT_EQ(holder.Call("lock 0"), "0");
+    EXPECT_EQ(p.Call("lock 0", 15000), std::to_string(LANX_ERR_TIMEOUT));  // its request stays queued
+    ASSERT_EQ(holder.Call("unlock 0"), "0");  // now p's queued lock is granted, late
+    ASSERT_EQ(q.Call("async l lock 0"), "started");
+    EXPECT_EQ(q.AwaitAsync("l", 3000), "0") << "owner " << pIsOwner;  // p gave it back at once
+    EXPECT_EQ(q.Call("unlock 0"), "0");
+    EXPECT_EQ(p.Call("unlock 0"), std::to_string(LANX_ERR_LOCKED));
+    EXPECT_EQ(p.Call("getinfo 0"), "0");  // and goes on working
+  }
+}
+
 // --- this test as a raw peer on the pipe ---
 
 int ConnectUnix(const std::string& path) {

@@ -82,6 +82,12 @@ public:
   // columns and each column's lowest-to-highest span), which lights the
   // same pixels at a fraction of the cost.
   void DrawTrace(bool envelope) const;
+  // GL objects of the drawing (the afterglow texture): ReleaseGl deletes
+  // them in the current context; ForgetGl drops them when that context is
+  // gone or another one is used.
+  void ReleaseGl() const;
+  void ForgetGl() const;
+  uint32_t GlowTexture() const { return glowTexture_; }
   // The vertex indices the envelope drawing uses for one frame, as pairs
   // for GL_LINES: window column of a point = floor(scale * x + offset); the
   // frame is dense when it has more than twice as many points as the plot
@@ -154,6 +160,13 @@ private:
   };
   const std::vector<std::pair<int32_t, int32_t>>& CachedRuns(size_t slot, const FrameToDraw& f) const;
   mutable std::vector<GapCacheEntry> gapCache_;
+
+  bool DrawGlowTexture(int width, int height) const;
+  mutable uint32_t glowTexture_ = 0;  // GLuint
+  mutable uint64_t glowTextureLayout_ = ~uint64_t{0};
+  mutable uint64_t glowTextureSerial_ = 0;
+  mutable int glowTextureWidth_ = 0;
+  mutable int glowTextureHeight_ = 0;
 
   uint64_t storeSerial_ = 0;
   uint64_t layoutSerial_ = 0;

@@ -215,13 +215,98 @@ void CChannelTrace::DrawTrace(bool envelope) const {
       glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
       glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glDrawPixels(dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+      if (!DrawGlowTexture(dw, dh)) glDrawPixels(dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
       glPopClientAttrib();
       glDisable(GL_POINT_SMOOTH);
       glDisable(GL_BLEND);
     }
   }
   glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace plotra
+
+namespace plotra {
+
+// The display image as glDrawPixels at the current raster position would
+// put it: the raster position rounded to a pixel, one texel per pixel, the
+// texel's colour as the fragment's. The texture keeps the image between
+// paints and takes only the rows that changed since it was last filled.
+bool CChannelTrace::DrawGlowTexture(int width, int height) const {
+  GLboolean valid = GL_FALSE;
+  glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+  if (!valid) return true;  // glDrawPixels would draw nothing either
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (width > maxSize || height > maxSize) return false;
+  GLfloat raster[4] = {0.f, 0.f, 0.f, 0.f};
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+  const float x0 = std::round(raster[0]), y0 = std::round(raster[1]);
+
+  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+  const uint32_t* image = glow_.DisplayImage().data();
+  if (glowTexture_ == 0) glGenTextures(1, &glowTexture_);
+  glBindTexture(GL_TEXTURE_2D, glowTexture_);
+  if (glowTextureLayout_ != glow_.DisplayLayoutSerial() || glowTextureWidth_ != width ||
+      glowTextureHeight_ != height) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
+    glowTextureLayout_ = glow_.DisplayLayoutSerial();
+    glowTextureWidth_ = width;
+    glowTextureHeight_ = height;
+    glowTextureSerial_ = glow_.DisplayChangeSerial();
+  } else if (glowTextureSerial_ != glow_.DisplayChangeSerial()) {
+    int first = 0, end = 0;
+    glow_.RowsChangedSince(glowTextureSerial_, &first, &end);
+    if (end > first)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
+                      image + static_cast<size_t>(first) * static_cast<size_t>(width));
+    glowTextureSerial_ = glow_.DisplayChangeSerial();
+  }
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+
+  // Window coordinates for the quad.
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  const float x1 = x0 + static_cast<float>(width), y1 = y0 + static_cast<float>(height);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.f, 0.f);
+  glVertex2f(x0, y0);
+  glTexCoord2f(1.f, 0.f);
+  glVertex2f(x1, y0);
+  glTexCoord2f(1.f, 1.f);
+  glVertex2f(x1, y1);
+  glTexCoord2f(0.f, 1.f);
+  glVertex2f(x0, y1);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+  return true;
+}
+
+void CChannelTrace::ReleaseGl() const {
+  if (glowTexture_ != 0) glDeleteTextures(1, &glowTexture_);
+  ForgetGl();
+}
+
+void CChannelTrace::ForgetGl() const {
+  glowTexture_ = 0;
+  glowTextureLayout_ = ~uint64_t{0};
+  glowTextureWidth_ = glowTextureHeight_ = 0;
 }
 
 }  // namespace plotra

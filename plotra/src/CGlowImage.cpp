@@ -51,7 +51,8 @@ uint32_t CGlowImage::ColourForHits(uint32_t total, int framesInSlot, const CGlow
   return palette.Entry(static_cast<int>(50.f * v));
 }
 
-void CGlowImage::AllocateRaster(int style, size_t displayPixels, bool canvases) {
+void CGlowImage::AllocateRaster(int style, int width, int height, bool canvases) {
+  const size_t displayPixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   std::vector<float> resampled(displayPixels, 0.f);
   std::vector<uint32_t> display(displayPixels, 0u);
   if (canvases) {
@@ -90,8 +91,11 @@ void CGlowImage::AllocateRaster(int style, size_t displayPixels, bool canvases) 
     recolourAll_ = true;
     allocated_ = true;
   }
+  std::vector<uint64_t> rowSerials(static_cast<size_t>(height), 0);
   resampled_.swap(resampled);
   displayImage_.swap(display);
+  rowSerials_.swap(rowSerials);
+  ++layoutSerial_;
   displayStale_ = true;
 }
 
@@ -109,6 +113,8 @@ void CGlowImage::ReleaseCanvases() {
   Free(dirtyPixels_);
   Free(changedPixels_);
   Free(analogPixels_);
+  Free(rowSerials_);
+  ++layoutSerial_;
   statistics_.Release();
   framePixelCount_ = 0;
   allocated_ = false;
@@ -128,7 +134,7 @@ bool CGlowImage::SetStyle(int style) {
   if (style_ == 1 || style_ == 2) {
     if (sized_ && !allocated_) {
       try {
-        AllocateRaster(style_, static_cast<size_t>(displayWidth_) * static_cast<size_t>(displayHeight_), true);
+        AllocateRaster(style_, displayWidth_, displayHeight_, true);
       } catch (const std::bad_alloc&) {
         ReleaseCanvases();
         return false;
@@ -143,7 +149,6 @@ bool CGlowImage::SetStyle(int style) {
 bool CGlowImage::SetDisplaySize(int width, int height) {
   const int w = std::max(width, 0);
   const int h = std::max(height, 0);
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   // Where each canvas column and row lands under nearest-neighbour resize.
   auto spans = [](int dstLength, double factor, int srcLength) {
     std::vector<Span> s(static_cast<size_t>(srcLength), Span{0, 0});
@@ -159,7 +164,7 @@ bool CGlowImage::SetDisplaySize(int width, int height) {
     const double yf = static_cast<float>(h) / static_cast<float>(kCanvasHeight);
     std::vector<Span> columns = spans(w, xf, kCanvasWidth);
     std::vector<Span> rows = spans(h, yf, kCanvasHeight);
-    if (style_ == 1 || style_ == 2) AllocateRaster(style_, n, !allocated_);
+    if (style_ == 1 || style_ == 2) AllocateRaster(style_, w, h, !allocated_);
     columnSpans_.swap(columns);
     rowSpans_.swap(rows);
   } catch (const std::bad_alloc&) {
@@ -184,6 +189,7 @@ void CGlowImage::Reset() {
   } else {
     std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     std::fill(displayImage_.begin(), displayImage_.end(), 0u);
+    MarkAllRows();
     analogPackValid_ = false;
   }
   displayStale_ = true;
@@ -244,6 +250,7 @@ void CGlowImage::UpdateAnalog(const double* xy, int pointCount) {
     const Span& rows = rowSpans_[static_cast<size_t>(p / kCanvasWidth)];
     const float value = packedFloats_[static_cast<size_t>(p)];
     const uint32_t shown = (static_cast<uint32_t>(value) & 0xFFFFFFu) == 0 ? 0u : pen8;
+    MarkRows(rows.first, rows.end);
     for (int y = rows.first; y < rows.end; ++y) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(displayWidth_);
       for (int x = cols.first; x < cols.end; ++x) {
@@ -263,6 +270,7 @@ void CGlowImage::RebuildAnalogDisplay() {
   const uint32_t pen8 = ToRgba8(penColour_);
   for (size_t d = 0; d < displayImage_.size(); ++d)
     displayImage_[d] = (static_cast<uint32_t>(resampled_[d]) & 0xFFFFFFu) == 0 ? 0u : pen8;
+  MarkAllRows();
 }
 
 void CGlowImage::UpdateDigital(const double* xy, int pointCount) {
@@ -394,6 +402,7 @@ void CGlowImage::RebuildDigitalDisplay() {
                       {0, 0, kCanvasWidth, kCanvasHeight}, resampled_.data(), displayWidth_ * 4,
                       {displayWidth_, displayHeight_}, XFactor(), YFactor(), ipp::InterNN);
   for (size_t d = 0; d < displayImage_.size(); ++d) displayImage_[d] = DigitalRgba8(static_cast<uint32_t>(resampled_[d]));
+  MarkAllRows();
 }
 
 void CGlowImage::UpdateChangedDisplayPixels() {
@@ -402,6 +411,7 @@ void CGlowImage::UpdateChangedDisplayPixels() {
     const Span& rows = rowSpans_[static_cast<size_t>(p / kCanvasWidth)];
     const uint32_t packed = packedColours_[static_cast<size_t>(p)];
     const uint32_t colour = DigitalRgba8(packed);
+    MarkRows(rows.first, rows.end);
     const float value = packedFloats_[static_cast<size_t>(p)];
     for (int y = rows.first; y < rows.end; ++y) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(displayWidth_);
@@ -411,6 +421,28 @@ void CGlowImage::UpdateChangedDisplayPixels() {
       }
     }
   }
+}
+
+}  // namespace plotra
+
+namespace plotra {
+
+void CGlowImage::MarkRows(int first, int end) {
+  if (first >= end) return;
+  ++changeSerial_;
+  for (int y = first; y < end && y < static_cast<int>(rowSerials_.size()); ++y)
+    rowSerials_[static_cast<size_t>(y)] = changeSerial_;
+}
+
+void CGlowImage::RowsChangedSince(uint64_t since, int* first, int* end) const {
+  int lo = 0, hi = 0;
+  for (int y = 0; y < static_cast<int>(rowSerials_.size()); ++y) {
+    if (rowSerials_[static_cast<size_t>(y)] <= since) continue;
+    if (lo == hi) lo = y;
+    hi = y + 1;
+  }
+  *first = lo;
+  *end = hi;
 }
 
 }  // namespace plotra

@@ -80,6 +80,14 @@ public:
   // values GL would write for the float colours, 0 where nothing shows.
   const std::vector<uint32_t>& DisplayImage() const { return displayImage_; }
   const CHitStatistics& Statistics() const { return statistics_; }
+  // Change tracking for a copy of the display kept elsewhere (a texture):
+  // the layout serial changes whenever the display is reallocated, the
+  // change serial with every change of its pixels, and each row carries the
+  // change serial of its last change.
+  uint64_t DisplayLayoutSerial() const { return layoutSerial_; }
+  uint64_t DisplayChangeSerial() const { return changeSerial_; }
+  // The rows changed after `since` as [first, end); first == end when none.
+  void RowsChangedSince(uint64_t since, int* first, int* end) const;
 
   // Packed colour of a canvas pixel: each byte = integer part of component x 255.
   static uint32_t Pack(const GlColor& c);
@@ -116,10 +124,10 @@ private:
   template <typename SetPixel>
   static void Segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, SetPixel& set);
 
-  // Reallocates the display for n pixels and, with `canvases`, allocates
+  // Reallocates the display for width x height and, with `canvases`, allocates
   // the canvases of the style, all cleared. Throws std::bad_alloc and then
   // changes nothing.
-  void AllocateRaster(int style, size_t displayPixels, bool canvases);
+  void AllocateRaster(int style, int width, int height, bool canvases);
   void ReleaseCanvases();
   bool Reduced() const { return displayWidth_ < kCanvasWidth || displayHeight_ < kCanvasHeight; }
   void RebuildAnalogDisplay();
@@ -130,6 +138,12 @@ private:
   void RebuildDigitalDisplay();
   void UpdateChangedDisplayPixels();
 
+  void MarkRows(int first, int end);
+  void MarkAllRows() { MarkRows(0, displayHeight_); }
+
+  uint64_t layoutSerial_ = 0;
+  uint64_t changeSerial_ = 0;
+  std::vector<uint64_t> rowSerials_;
   int style_ = 0;
   bool sized_ = false;      // a plot size was given
   bool allocated_ = false;  // the canvases of style_ exist

@@ -324,6 +324,7 @@ private:
   int32_t paintWidth_ = 0, paintHeight_ = 0;
   bool contextOk_ = false;
   bool fontLists_ = false;
+  std::vector<uint32_t> orphanTextures_;  // of removed channels, in lastContext_
   bool envelopeDrawing_ = true;
 };
 

@@ -135,10 +135,15 @@ void CPlotraCtrl::BuildFont() {
 }
 
 void CPlotraCtrl::ReleaseGl() {
-  if (fontLists_ && lastContext_ && lastContext_->makeCurrent()) {
-    wgl::BitmapFont::deleteLists(font_.listBase, static_cast<uint32_t>(font_.glyphCount));
+  if (lastContext_ && lastContext_->makeCurrent()) {
+    if (fontLists_) wgl::BitmapFont::deleteLists(font_.listBase, static_cast<uint32_t>(font_.glyphCount));
+    for (auto& m : chanMarkers_) m->Trace().ReleaseGl();
+    if (!orphanTextures_.empty())
+      glDeleteTextures(static_cast<GLsizei>(orphanTextures_.size()), orphanTextures_.data());
     lastContext_->doneCurrent();
   }
+  for (auto& m : chanMarkers_) m->Trace().ForgetGl();
+  orphanTextures_.clear();
   fontLists_ = false;
   font_.listBase = 0;
   lastContext_ = nullptr;
@@ -156,8 +161,14 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
     paintWidth_ = paintHeight_ = 0;
     fontLists_ = false;
     projectionDirty_ = true;
+    for (auto& m : chanMarkers_) m->Trace().ForgetGl();
+    orphanTextures_.clear();
   }
   lastContext_ = context;
+  if (!orphanTextures_.empty()) {
+    glDeleteTextures(static_cast<GLsizei>(orphanTextures_.size()), orphanTextures_.data());
+    orphanTextures_.clear();
+  }
 
   // A host's toolkit may touch the viewport and matrices between paints; put
   // back what the last paint left (the projection only changes with the

@@ -53,6 +53,17 @@ TextExtent DrawGlText(double x, double y, const OleString& text, const GlColor& 
   glColor4f(colour.r, colour.g, colour.b, colour.a);
   glRasterPos2d(start, ye + 0.0075);
   if (n > 0) glCallLists(n, GL_UNSIGNED_SHORT, codes.data());
+  // A software renderer keeps every glyph bitmap it was given until the
+  // picture is rasterised, which for the texts of one paint came to some
+  // 30 MB of heap that the process kept. Waiting for it now and then bounds
+  // that at the cost of a few waits per paint.
+  constexpr int kGlyphsBetweenWaits = 100;
+  thread_local int glyphsQueued = 0;
+  glyphsQueued += n;
+  if (glyphsQueued >= kGlyphsBetweenWaits) {
+    glFinish();
+    glyphsQueued = 0;
+  }
 
   TextExtent extent;
   if (n > 0 && xe > x) {

@@ -1,5 +1,7 @@
 #include "SimDevice.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -53,6 +55,8 @@ void SimDevice::Stop() {
 }
 
 void SimDevice::Run(std::unique_ptr<FrameGenerator> generator) {
+  // Named, so that a per-thread CPU report can tell the module from the rest.
+  pthread_setname_np(pthread_self(), "kxadc-module");
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::unique_lock<std::mutex> lock(mutex_);

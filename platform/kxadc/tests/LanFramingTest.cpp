@@ -178,6 +178,26 @@ TEST_F(CutterFixture, TheCrossingSitsWhereTheDelayPutsIt) {
   }
 }
 
+TEST_F(CutterFixture, LongFramesAreAllTriggeredAndNeverOverlap) {
+  // 115 ms frames, longer than the auto wait of one screen: auto mode must
+  // not slip untriggered frames in between.
+  Make(Record(1e-2, AcquisitionMode::Sample));
+  Feed(1.2);
+  const auto& g = plan.acquisition.geometry;
+  const int block = g.packetsPerFrame * 126;
+  const int frames = Frames();
+  EXPECT_GE(frames, 9);
+  EXPECT_LE(frames, 11);  // 1.2 s / 115 ms
+  const int mid = static_cast<int>(std::lround(g.FrameLength() / 2.0));
+  for (int n = 0; n < frames; ++n) {
+    std::vector<int> f;
+    for (int i = 0; i < block; ++i)
+      if (i % 126 < g.validPerPacket) f.push_back(ring.Data()[2 * (n * block + i)]);
+    EXPECT_GE(f[mid], 0) << n;
+    EXPECT_LT(f[mid - 1], 0) << n;
+  }
+}
+
 TEST_F(CutterFixture, PeakDetectKeepsEachPairsExtremesAndAverageTheMean) {
   // 115 ms at 1 MS/s: 15 samples a point, a 1 kHz sine has 66.7 points a period.
   Make(Record(1e-2, AcquisitionMode::PeakDetect));

@@ -112,5 +112,69 @@ TEST_F(GlowScreenTest, DigitalRasterShowsAsTheFloatImage) {
   EXPECT_EQ(floats, bytes);
 }
 
+// The trace draws its raster from a texture that takes only changed rows;
+// the picture must be the float image of the plain pass drawn at the plot
+// origin over the same history, frame after frame and across a new size.
+TEST_F(GlowScreenTest, TraceDrawsTheRasterAsThePlainPassImage) {
+  // World 0..1 onto the plot rectangle (40, 30)-(440, 300) of the window.
+  auto worldProjection = [] {
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-40.0 / 400, 1.0 + 80.0 / 400, -30.0 / 270, 1.0 + 40.0 / 270, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  };
+  for (int style : {1, 2}) {
+    CChannelTrace trace, history;
+    reference::ReferenceAnalogGlow analog;
+    reference::ReferenceDigitalGlow digital;
+    for (CChannelTrace* t : {&trace, &history}) {
+      t->SetPointCount(3000);
+      t->SetHistoryCount(3);
+      t->SetTraceColor(ColorFromOle(0x3080F0));
+      t->SetPlotRect(40, 30, 440, 300);
+    }
+    trace.SetGlowStyle(style);
+    analog.SetPenColour(trace.Glow().PenColour());
+    digital.SetPenColour(trace.Glow().PenColour());
+    analog.SetDisplaySize(400, 270);
+    digital.SetDisplaySize(400, 270);
+    for (int round = 0; round < 4; ++round) {
+      if (round == 3) {  // a new plot size reallocates the display and the texture
+        for (CChannelTrace* t : {&trace, &history}) t->SetPlotRect(40, 30, 440, 290);
+        analog.SetDisplaySize(400, 260);
+        digital.SetDisplaySize(400, 260);
+      }
+      for (int f = 0; f < (style == 2 ? 40 : 3); ++f) {
+        const std::vector<double> y = Frame(3000, round * 7 + f % 5);
+        trace.StoreFrame(y.data());
+        history.StoreFrame(y.data());
+        if (style == 1) analog.Update(trace.NewestFrame().data(), 3000);
+        else digital.Update(trace.NewestFrame().data(), 3000);
+      }
+      DrawBackground();
+      worldProjection();
+      trace.DrawTrace(true);
+      const std::vector<uint8_t> drawn = ctx_->readPixels();
+      DrawBackground();
+      worldProjection();
+      history.DrawTrace(true);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(40, 30, 400, round == 3 ? 260 : 270);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glRasterPos2d(0.0, 0.0);
+      const reference::ReferenceDigitalGlow& d = digital;
+      const std::vector<GlColor>& image = style == 1 ? analog.displayImage : d.displayImage;
+      glDrawPixels(400, round == 3 ? 260 : 270, GL_RGBA, GL_FLOAT, image.data());
+      glDisable(GL_BLEND);
+      glDisable(GL_SCISSOR_TEST);
+      ASSERT_EQ(drawn, ctx_->readPixels()) << "style " << style << " round " << round;
+    }
+    trace.ReleaseGl();
+  }
+}
+
 }  // namespace
 }  // namespace plotra

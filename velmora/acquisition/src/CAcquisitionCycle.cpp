@@ -299,7 +299,10 @@ void CAcquisitionCycle::ApplyTimebase() {
   const double perWindow =
       geometry_.windowSeconds > 0.0f ? static_cast<double>(span / geometry_.windowSeconds) : 1.0;
 
-  int screenPoints = ToPoints(perWindow * frameLength, frameLength);
+  // A hair of tolerance: in single precision 10 of 11.5 divisions of 1150
+  // points come out as 999.99994, which would ask for twice the interpolation
+  // (and work) that 1000 points need.
+  int screenPoints = ToPoints(perWindow * frameLength * (1.0 + 1e-6), frameLength);
   int factor = 1;
   const auto kind = settings_.interpolation;
   if (screenPoints < geometry_.minScreenPoints && kind != InterpolationNone) {
@@ -314,7 +317,7 @@ void CAcquisitionCycle::ApplyTimebase() {
   // interpolated frame's L (n − 1) + 1 points cover only (n − 1) / n of the
   // window, and counting them as the whole window stretched a fast time base
   // by up to 10 %.
-  const double spacings = perWindow * frameLength * factor * (1.0 + 1e-9);
+  const double spacings = perWindow * frameLength * factor * (1.0 + 1e-6);
   geometry_.screenPoints = ToPoints(spacings + 1.0, geometry_.interpFrameLength);
   CentreWindow();
 

@@ -49,7 +49,11 @@ void FrameInterpolator::Linear(ConstSamples in, Samples out, int L) const {
 bool FrameInterpolator::SinX(ConstSamples in, Samples out, int L) {
   const int n = in.size();
   if (n == 0) return true;
-  const int power = OrderFor(2LL * n);
+  // Room for the continuation: half a frame beyond its end is enough for the
+  // taper to die away (zero padding needed a whole frame), so c is the first
+  // power of two >= 1.5 n, which halves the transforms where 2n just passes a
+  // power of two (the frames of 250 ns to 1 us/div).
+  const int power = OrderFor((3LL * n + 1) / 2);
   if (power < 0) return false;
   const long long c = 1LL << power;
   const int power2 = OrderFor(c * L);

@@ -354,6 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
         // SinX rounds the factor up to a power of two: 4032 / 1.15 = 3506.1 spacings.
         TimebaseCase{"SinX", 13, 8, 126, 2.875e-3f, InterpolationSinX, 3507, 4, 4029, 2016 - 1753},
         TimebaseCase{"None", 13, 8, 126, 2.875e-3f, InterpolationNone, 877, 1, 1008, 504 - 438},
+        // 1 µs/div: 10 × 115 points over 11.5 µs; ten divisions are 1000 points
+        // (999.99994 in single precision), so SinX needs L = 2, not 4.
+        TimebaseCase{"SinXAtOneMicrosecond", 6, 10, 115, 11.5e-6f, InterpolationSinX, 2001, 2, 2299, 150},
         // A window shorter than the screen (device could not stretch): all points.
         TimebaseCase{"ShortWindow", 3, 1, 12, 5e-7f, InterpolationNone, 12, 1, 12, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -58,7 +58,7 @@ TEST(InterpolateFrame, NoInterpolationCopies) {
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), in.begin()));
 }
 
-// c = first power of two >= 2n, e = first power of two >= L c; the output
+// c = first power of two >= 1.5 n, e = first power of two >= L c; the output
 // gets min(e, its length, L c) points and the rest stays.
 TEST(InterpolateFrame, SinXLengths) {
   struct Case {
@@ -70,6 +70,7 @@ TEST(InterpolateFrame, SinXLengths) {
       {1000, 3, 7000, 6144},  // L not a power of two: e = 8192, L c = 6144
       {1024, 2, 5000, 4096},  // 2n is already a power of two
       {1, 4, 10, 8},          // c = 2, e = 8
+      {300, 2, 5000, 1024},   // 1.5 n = 450: c = 512, not the 1024 of 2n
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "n=" << c.n << " L=" << c.L << " out=" << c.outLength);

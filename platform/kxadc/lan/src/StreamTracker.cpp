@@ -16,6 +16,7 @@ void StreamTracker::Begin(std::uint32_t writeIndex, std::uint64_t counter, std::
   packetNonZero_ = false;
   packetStart_ = 0;
   zeroPackets_ = 0;
+  resyncOpen_ = false;
 }
 
 void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std::uint16_t change,
@@ -23,6 +24,7 @@ void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std:
   writeIndex %= ringWords_;
   if (counter < lastCounter_) {
     // A new stream from ring position 0: what was open ends here.
+    EndResync(sink);
     EndZeroRun(sink);
     sink.OnEvent(StreamEvent{StreamEvent::Kind::Restart, position_, 0, 0});
     lastWrite_ = 0;
@@ -41,9 +43,11 @@ void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std:
   const bool lapped = counts && expected % ringWords_ == written &&
                       (expected > written || std::uint64_t{written} + kWriteMargin > ringWords_);
   if (counts && expected == written && !lapped) {
+    if (written > 0) EndResync(sink);
     Deliver(lastWrite_, written, ring, sink);
   } else if (lapped) {
     // Only the newest part of the ring still holds what was written.
+    EndResync(sink);
     EndZeroRun(sink);
     const std::uint32_t keepPackets = (ringWords_ - kWriteMargin) / wordsPerPacket_;
     const std::uint64_t keep = std::min<std::uint64_t>(expected, std::uint64_t{keepPackets} * wordsPerPacket_);
@@ -57,10 +61,18 @@ void StreamTracker::Update(std::uint32_t writeIndex, std::uint64_t counter, std:
     Deliver(from, static_cast<std::uint32_t>(keep), ring, sink);
   } else {
     const std::int64_t packets = written / wordsPerPacket_;
-    sink.OnEvent(StreamEvent{StreamEvent::Kind::Resync, position_, 0,
-                             static_cast<std::int64_t>(counted) - 2 * packets});
+    if (!resyncOpen_) {
+      resyncOpen_ = true;
+      resyncPlaced_ = false;
+      resyncAt_ = position_;
+      resyncJump_ = 0;
+    }
+    resyncJump_ += static_cast<std::int64_t>(counted) - 2 * packets;
     Deliver(lastWrite_, written, ring, sink);
   }
+  // The driver publishes a fill together with the packet that revealed it, so
+  // zeros still open at the end of what it published are the input's own.
+  if (zeroPackets_ > 0) zeroPackets_ = kMaxFillPackets + 1;
   lastWrite_ = writeIndex;
   lastCounter_ = counter;
   lastChange_ = change;
@@ -100,10 +112,24 @@ void StreamTracker::ClassifyPackets(const std::int16_t* words, std::size_t count
   }
 }
 
+void StreamTracker::EndResync(StreamSink& sink) {
+  if (!resyncOpen_) return;
+  sink.OnEvent(StreamEvent{StreamEvent::Kind::Resync, resyncAt_, 0, resyncJump_});
+  resyncOpen_ = false;
+}
+
 void StreamTracker::EndZeroRun(StreamSink& sink) {
-  if (zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets)
+  if (zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets) {
     sink.OnEvent(StreamEvent{StreamEvent::Kind::Gap, zeroStart_,
                              std::uint64_t{zeroPackets_} * wordsPerPacket_, 0});
+    // After a counter jump the driver fills the packet it dropped: the first
+    // fill since the jump was seen marks where it happened, more precisely
+    // than the step in which it showed.
+    if (resyncOpen_ && !resyncPlaced_ && zeroStart_ >= resyncAt_) {
+      resyncAt_ = zeroStart_;
+      resyncPlaced_ = true;
+    }
+  }
   zeroPackets_ = 0;
 }
 

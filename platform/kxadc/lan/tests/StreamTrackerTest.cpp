@@ -68,15 +68,12 @@ TEST_F(StreamTrackerTest, DeliversEverySampleInOrderAcrossTheRingsEnd) {
   EXPECT_EQ(tracker.DecidedUntil(), tracker.Position());
 }
 
-TEST_F(StreamTrackerTest, AFillOfZeroPacketsIsAGapOnceSignalFollows) {
+TEST_F(StreamTrackerTest, ZeroPacketsPublishedWithTheNextPacketAreAFill) {
   Begin();
   for (int p = 0; p < 3; ++p) d.Packet();
   Update();
   for (int p = 0; p < 5; ++p) d.Packet(true);
-  Update();
-  EXPECT_TRUE(sink.events.empty());  // open: could still be signal
-  EXPECT_EQ(tracker.DecidedUntil(), 3u * kWords);
-  d.Packet();
+  d.Packet();  // the driver writes the fill and the packet behind it at once
   Update();
   ASSERT_EQ(sink.events.size(), 1u);
   EXPECT_EQ(sink.events[0].kind, StreamEvent::Kind::Gap);
@@ -84,6 +81,12 @@ TEST_F(StreamTrackerTest, AFillOfZeroPacketsIsAGapOnceSignalFollows) {
   EXPECT_EQ(sink.events[0].words, 5u * kWords);
   EXPECT_EQ(tracker.DecidedUntil(), 9u * kWords);
   EXPECT_EQ(sink.words, d.sent);  // the fill is delivered too: positions keep time
+  // Zeros at the end of a step are the input's own, whatever follows.
+  for (int p = 0; p < 2; ++p) d.Packet(true);
+  Update();
+  d.Packet();
+  Update();
+  EXPECT_EQ(sink.events.size(), 1u);
 }
 
 TEST_F(StreamTrackerTest, AZeroRunLongerThanAnyFillIsSignal) {
@@ -106,16 +109,50 @@ TEST_F(StreamTrackerTest, CounterJumpAndChangeCounterAreResynchronisations) {
   d.Packet();
   d.e += 300;  // the counters jumped under the driver
   Update();
+  EXPECT_TRUE(sink.events.empty());  // told once the stream is consistent again
+  EXPECT_EQ(tracker.DecidedUntil(), 1u * kWords);
   d.Packet();
-  d.change++;  // the driver reset E and said so
+  Update();
+  // The driver's way: the new E alone with the change counter, then the
+  // packets after it with E one short.
+  d.change++;
+  d.e = 999;
+  Update();
+  d.Packet();
+  d.Packet();
+  d.e -= 1;
+  Update();
+  d.Packet();
   Update();
   ASSERT_EQ(sink.events.size(), 2u);
   EXPECT_EQ(sink.events[0].kind, StreamEvent::Kind::Resync);
   EXPECT_EQ(sink.events[0].word, 1u * kWords);
   EXPECT_EQ(sink.events[0].counterJump, 300);
   EXPECT_EQ(sink.events[1].kind, StreamEvent::Kind::Resync);
-  EXPECT_EQ(sink.events[1].word, 2u * kWords);
+  EXPECT_EQ(sink.events[1].word, 3u * kWords);
+  EXPECT_EQ(sink.events[1].counterJump, 999 - (3 * 2 + 300) - 1);
   EXPECT_EQ(sink.words, d.sent);
+}
+
+TEST_F(StreamTrackerTest, AJumpIsPlacedAtThePacketTheDriverFilledForIt) {
+  Begin();
+  d.Packet();
+  Update();
+  // One step: packets, then the driver's fill for the packet it dropped at the
+  // jump, the next packet, and E reset to the jumped counter.
+  d.Packet();
+  d.Packet();
+  d.Packet(true);
+  d.Packet();
+  d.e += 299;
+  Update();
+  d.Packet();
+  Update();
+  ASSERT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(sink.events[0].kind, StreamEvent::Kind::Gap);
+  EXPECT_EQ(sink.events[1].kind, StreamEvent::Kind::Resync);
+  EXPECT_EQ(sink.events[1].word, 3u * kWords);
+  EXPECT_EQ(sink.events[1].counterJump, 299);
 }
 
 TEST_F(StreamTrackerTest, ALappedRingCountsTheLostWordsAndKeepsTime) {

@@ -88,6 +88,7 @@ void FrameCutter::OnEvent(const lanclient::StreamEvent& e) {
 
 void FrameCutter::Restart(std::uint64_t pair) {
   validFrom_ = pair;
+  frameEnd_ = pair;
   searchFrom_ = std::max(searchFrom_, pair);
   pending_ = false;
   lastFrameAt_ = pair;
@@ -225,11 +226,13 @@ void FrameCutter::AdvanceTriggered(std::uint64_t decided) {
       if (s0 + span > decided) return;  // not all in, or not known yet
       if (Held(s0, s0 + span)) EmitFrame(s0);
       pending_ = false;
-      lastFrameAt_ = pendingAt_;
-      // The next frame starts after this one ends and at least 5 ms later.
+      frameEnd_ = s0 + span;
+      // The next frame starts after this one ends and at least 5 ms later;
+      // the auto wait counts from where a trigger could be taken again.
       searchFrom_ = std::max<std::uint64_t>(
           pendingAt_ + std::max<std::uint64_t>(minSpacing_, 1),
-          static_cast<std::uint64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(s0 + span) + lead, 0)));
+          static_cast<std::uint64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(frameEnd_) + lead, 0)));
+      lastFrameAt_ = searchFrom_;
       continue;
     }
     // A crossing needs its frame start inside the history.
@@ -244,11 +247,12 @@ void FrameCutter::AdvanceTriggered(std::uint64_t decided) {
     }
     searchFrom_ = std::max(searchFrom_, end_);
     if (!plan_.acquisition.normalMode && decided >= lastFrameAt_ + autoWait_ &&
-        decided >= validFrom_ + span) {
+        decided >= std::max(validFrom_, frameEnd_) + span) {
       const std::uint64_t s0 = decided - span;
       if (Held(s0, decided)) EmitFrame(s0);
+      frameEnd_ = decided;
       lastFrameAt_ = decided;
-      searchFrom_ = std::max(searchFrom_, decided);
+      searchFrom_ = std::max(searchFrom_, decided + static_cast<std::uint64_t>(std::max<std::int64_t>(lead, 0)));
     }
     return;
   }

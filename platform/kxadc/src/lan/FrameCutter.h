@@ -93,6 +93,7 @@ class FrameCutter : public lanclient::StreamSink {
   bool pending_ = false;
   std::uint64_t pendingAt_ = 0;
   std::uint64_t lastFrameAt_ = 0;  // pair position the auto wait counts from
+  std::uint64_t frameEnd_ = 0;     // end of the last frame: the next starts after it
   std::uint64_t rollNext_ = 0;
   std::vector<std::int16_t> frame_[2];
   CutterCounts counts_;

@@ -10,12 +10,11 @@
 
 #include "../AcquisitionPlan.h"
 #include "../ParamRecord.h"
+#include "lanclient/ModuleRates.h"
 
 namespace kxlan {
 
-// The module's rates per channel; the index is the rate code sent to the module.
-inline constexpr std::array<double, 13> kModuleRates = {
-    1e6, 5e5, 2e5, 1e5, 5e4, 2e4, 1e4, 5e3, 2e3, 1e3, 500.0, 200.0, 100.0};
+using lanclient::kModuleRates;
 
 double RateOfCode(int code);
 

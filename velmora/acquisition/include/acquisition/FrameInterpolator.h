@@ -17,7 +17,7 @@ class FrameInterpolator {
   // lies at input position t / L. None (or L <= 1, or an unknown kind) copies
   // min(n, size of out) points. Linear fills L (n - 1) + 1 points; SinX
   // zero-pads the spectrum of the frame (padded to c, the first power of two
-  // >= 2n) to the first power of two >= L c and fills up to that many. Points
+  // >= 1.5 n) to the first power of two >= L c and fills up to that many. Points
   // of out beyond what the kind produces are left as they were.
   // Returns false, leaving out unchanged, only when the transform cannot be
   // done (length too large, or no memory for a plan).

@@ -3,13 +3,19 @@
 // order, with every place where they are not the module's signal:
 //
 // - a gap: the driver fills lost packets (up to 100 at a time) with zero
-//   samples. A run of whole all-zero packets of at most 100 packets between
-//   packets with signal is taken as such a fill; a longer run is signal (an
-//   input at exactly code 0). So the status of a zero run is known only when it
-//   ends or grows past 100 packets: DecidedUntil() says up to where it is known.
+//   samples and publishes them together with the packet that revealed the
+//   loss. So a run of whole all-zero packets of at most 100 packets that is
+//   followed by a packet with signal within the same published step is taken
+//   as a fill; a longer run, or zeros still open at the end of a step, are the
+//   input's own (an input at exactly code 0).
 // - a resynchronisation: E did not advance by 2 per packet written, or the
 //   change counter moved (the driver resets E on a counter jump and drops the
-//   rest of that read).
+//   rest of that read). The driver publishes such a change in two steps (the
+//   new E first, then the packets after it), so a resynchronisation is
+//   reported, with the whole counter jump, once the stream runs consistently
+//   again; until then DecidedUntil() stops at it. Its position is the start of
+//   the step in which it showed, or, more precisely, the packet the driver
+//   filled in for the one it dropped at the jump.
 // - an overrun: more was written than the ring holds since the last look; the
 //   words that were overwritten are counted and skipped (the position moves on
 //   by their number, so it keeps time).
@@ -56,14 +62,19 @@ class StreamTracker {
               const std::int16_t* ring, StreamSink& sink);
 
   std::uint64_t Position() const { return position_; }
+  // Words before this have their gap status known (always all delivered ones
+  // but for an open resynchronisation).
   std::uint64_t DecidedUntil() const {
-    return zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets ? zeroStart_ : position_;
+    std::uint64_t until =
+        zeroPackets_ > 0 && zeroPackets_ <= kMaxFillPackets ? zeroStart_ : position_;
+    return resyncOpen_ && resyncAt_ < until ? resyncAt_ : until;
   }
 
  private:
   void Deliver(std::uint32_t from, std::uint32_t count, const std::int16_t* ring, StreamSink& sink);
   void ClassifyPackets(const std::int16_t* words, std::size_t count, StreamSink& sink);
   void EndZeroRun(StreamSink& sink);
+  void EndResync(StreamSink& sink);
 
   std::uint32_t ringWords_;
   std::uint16_t wordsPerPacket_;
@@ -78,6 +89,10 @@ class StreamTracker {
   std::uint64_t packetStart_ = 0;
   std::uint64_t zeroStart_ = 0;
   std::uint32_t zeroPackets_ = 0;
+  bool resyncOpen_ = false;
+  bool resyncPlaced_ = false;
+  std::uint64_t resyncAt_ = 0;
+  std::int64_t resyncJump_ = 0;
 };
 
 }  // namespace lanclient
