@@ -110,6 +110,42 @@ TEST_F(CursorReadoutsTest, WithoutSamplesVoltagesAreUnknownWhileTimesStillRead) 
   EXPECT_EQ(reader_.ReadCursorField(0), "100 мкс");
 }
 
+// Buffers cleared by a restart hold no signal yet (normal trigger mode
+// waiting): their zeros are no 0 V reading.
+TEST_F(CursorReadoutsTest, ClearedBuffersReadNoVoltage) {
+  buffers_.holdsSamples = false;
+  for (int type : {CursorVoltsDifference, Cursor1Volts, Cursor2Volts}) {
+    fields_[0].vertType = type;
+    EXPECT_EQ(reader_.ReadCursorField(0), "?") << type;
+  }
+  fields_[0].vertType = Cursor1Time;
+  EXPECT_EQ(reader_.ReadCursorField(0), "-175 мкс");
+}
+
+// Roll mode: the screen shows the newest screenPoints of the ring, the newest
+// at the right edge (ring point rollEnd − 1); a marker reads the point drawn
+// under it, and "?" where the screen has no samples yet.
+TEST_F(CursorReadoutsTest, InRollModeAMarkerReadsThePointDrawnUnderIt) {
+  buffers_.rolling = true;
+  geometry_.screenPoints = 500;
+  buffers_.rollEnd = 200;
+  buffers_.rollFilled = kPoints;  // screen point j is ring point (700 + j) % 1000
+  fields_[0].vertType = Cursor1Volts;
+  display_.put_MarkerX1Pos(0.5);  // j = 250
+  EXPECT_EQ(reader_.ReadCursorField(0), "950 мВ");
+  display_.put_MarkerX1Pos(0.8);  // j = 400
+  EXPECT_EQ(reader_.ReadCursorField(0), "100 мВ");
+  display_.put_MarkerX1Pos(1.5);  // held at the right edge, j = 499
+  EXPECT_EQ(reader_.ReadCursorField(0), "199 мВ");
+
+  // 100 points since the restart: the right fifth of the screen.
+  buffers_.rollFilled = 100;
+  display_.put_MarkerX1Pos(0.5);
+  EXPECT_EQ(reader_.ReadCursorField(0), "?");
+  display_.put_MarkerX1Pos(0.9);  // j = 450
+  EXPECT_EQ(reader_.ReadCursorField(0), "150 мВ");
+}
+
 // Level cursors 3.5 and 1 div; channel 1 at 2.5 div and 0.2 V/div, channel 2
 // at −2.5 div and 1 V/div.
 struct Level {

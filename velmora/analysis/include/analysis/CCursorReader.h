@@ -39,6 +39,11 @@ class CCursorReader {
   // The display-buffer index under a marker at fraction x of the screen width:
   // the integer part of screenPoints × x + centreStart, held inside the buffer.
   static int MarkerIndex(double x, const SweepGeometry& geometry, int bufferLength);
+  // The same in roll mode, where the buffer is a ring whose newest
+  // screenPoints are on screen, the newest at the right edge: the ring index
+  // drawn at fraction x, or −1 where the screen holds no samples yet.
+  static int RollMarkerIndex(double x, const SweepGeometry& geometry, const SampleBuffers& buffers,
+                             int bufferLength);
 
  private:
   // Volts of the channel's sample under a marker; nothing without samples.
