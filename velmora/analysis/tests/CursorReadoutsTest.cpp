@@ -122,28 +122,33 @@ TEST_F(CursorReadoutsTest, ClearedBuffersReadNoVoltage) {
   EXPECT_EQ(reader_.ReadCursorField(0), "-175 мкс");
 }
 
-// Roll mode: the screen shows the newest screenPoints of the ring, the newest
-// at the right edge (ring point rollEnd − 1); a marker reads the point drawn
-// under it, and "?" where the screen has no samples yet.
-TEST_F(CursorReadoutsTest, InRollModeAMarkerReadsThePointDrawnUnderIt) {
+TEST_F(CursorReadoutsTest, InRollModeTheMarkersReadTheStripOnScreen) {
+  // A ring of 1000 points written up to 250: the screen's 800 points are ring
+  // points 450..999 then 0..249, the newest at the right edge.
   buffers_.rolling = true;
-  geometry_.screenPoints = 500;
-  buffers_.rollEnd = 200;
-  buffers_.rollFilled = kPoints;  // screen point j is ring point (700 + j) % 1000
+  buffers_.rollEnd = 250;
+  buffers_.rollFilled = 1000;
   fields_[0].vertType = Cursor1Volts;
-  display_.put_MarkerX1Pos(0.5);  // j = 250
-  EXPECT_EQ(reader_.ReadCursorField(0), "950 мВ");
-  display_.put_MarkerX1Pos(0.8);  // j = 400
-  EXPECT_EQ(reader_.ReadCursorField(0), "100 мВ");
-  display_.put_MarkerX1Pos(1.5);  // held at the right edge, j = 499
-  EXPECT_EQ(reader_.ReadCursorField(0), "199 мВ");
-
-  // 100 points since the restart: the right fifth of the screen.
-  buffers_.rollFilled = 100;
-  display_.put_MarkerX1Pos(0.5);
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.0, "450 мВ"},    // the left edge: ring point 250 − 800 + 1000
+      {0.5, "850 мВ"},    // 400 points in: ring point 850
+      {0.75, "50.0 мВ"},  // 600 points in: past the ring's end, point 50
+      {1.0, "249 мВ"},    // the newest point
+      {-0.5, "450 мВ"},   // held on screen
+  };
+  for (const Case& c : cases) {
+    display_.put_MarkerX1Pos(c.x);
+    EXPECT_EQ(reader_.ReadCursorField(0), c.text) << c.x;
+  }
+  // Only the newest 300 points hold samples yet: left of them, nothing to read.
+  buffers_.rollFilled = 300;
+  display_.put_MarkerX1Pos(0.5);   // 400 points in, before the filled part
   EXPECT_EQ(reader_.ReadCursorField(0), "?");
-  display_.put_MarkerX1Pos(0.9);  // j = 450
-  EXPECT_EQ(reader_.ReadCursorField(0), "150 мВ");
+  display_.put_MarkerX1Pos(0.75);  // 600 points in, inside it
+  EXPECT_EQ(reader_.ReadCursorField(0), "50.0 мВ");
 }
 
 // Level cursors 3.5 and 1 div; channel 1 at 2.5 div and 0.2 V/div, channel 2

@@ -39,10 +39,9 @@ class CCursorReader {
   // The display-buffer index under a marker at fraction x of the screen width:
   // the integer part of screenPoints × x + centreStart, held inside the buffer.
   static int MarkerIndex(double x, const SweepGeometry& geometry, int bufferLength);
-  // The same in roll mode, where the buffer is a ring whose newest
-  // screenPoints are on screen, the newest at the right edge: the ring index
-  // drawn at fraction x, or −1 where the screen holds no samples yet.
-  static int RollMarkerIndex(double x, const SweepGeometry& geometry, const SampleBuffers& buffers,
+  // In roll mode: the ring index under a marker at fraction x of the strip
+  // that ends at rollEnd, or −1 where the strip holds no sample yet.
+  static int RollMarkerIndex(double x, int screenPoints, int rollEnd, int rollFilled,
                              int bufferLength);
 
  private:
