@@ -32,6 +32,8 @@ int CCursorReader::MarkerIndex(double x, const SweepGeometry& geometry, int buff
 }
 
 std::optional<double> CCursorReader::VoltsAt(int channel, double marker, double k) const {
+  // Cleared buffers hold no signal: their zeros are no 0 V reading.
+  if (!buffers_.holdsSamples) return std::nullopt;
   const std::vector<double>& samples = buffers_.display[static_cast<size_t>(channel)];
   const int length = static_cast<int>(samples.size());
   const int i = buffers_.rolling ? RollMarkerIndex(marker, geometry_.screenPoints, buffers_.rollEnd,

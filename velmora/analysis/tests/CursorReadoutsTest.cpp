@@ -110,8 +110,18 @@ TEST_F(CursorReadoutsTest, WithoutSamplesVoltagesAreUnknownWhileTimesStillRead) 
   EXPECT_EQ(reader_.ReadCursorField(0), "100 мкс");
 }
 
-// Level cursors 3.5 and 1 div; channel 1 at 2.5 div and 0.2 V/div, channel 2
-// at −2.5 div and 1 V/div.
+// Buffers cleared by a restart hold no signal yet (normal trigger mode
+// waiting): their zeros are no 0 V reading.
+TEST_F(CursorReadoutsTest, ClearedBuffersReadNoVoltage) {
+  buffers_.holdsSamples = false;
+  for (int type : {CursorVoltsDifference, Cursor1Volts, Cursor2Volts}) {
+    fields_[0].vertType = type;
+    EXPECT_EQ(reader_.ReadCursorField(0), "?") << type;
+  }
+  fields_[0].vertType = Cursor1Time;
+  EXPECT_EQ(reader_.ReadCursorField(0), "-175 мкс");
+}
+
 TEST_F(CursorReadoutsTest, InRollModeTheMarkersReadTheStripOnScreen) {
   // A ring of 1000 points written up to 250: the screen's 800 points are ring
   // points 450..999 then 0..249, the newest at the right edge.
@@ -141,6 +151,8 @@ TEST_F(CursorReadoutsTest, InRollModeTheMarkersReadTheStripOnScreen) {
   EXPECT_EQ(reader_.ReadCursorField(0), "50.0 мВ");
 }
 
+// Level cursors 3.5 and 1 div; channel 1 at 2.5 div and 0.2 V/div, channel 2
+// at −2.5 div and 1 V/div.
 struct Level {
   const char* name;
   int source;
