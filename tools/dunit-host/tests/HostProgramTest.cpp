@@ -123,6 +123,17 @@ class HostProgram : public ::testing::Test {
     }
     return false;
   }
+  // A peer that is no server control: a plain socket connected to the host,
+  // -1 when it could not connect.
+  int RawPeer() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
   dunit_testing::TestDir dir_;
 };
 
@@ -206,11 +217,8 @@ TEST_F(HostProgram, AUnitSendingGarbageIsDroppedAndTheHostListensOn) {
   EXPECT_EQ(host.Line(), "connected");
   EXPECT_EQ(host.Line(), "disconnected");
   // A raw peer: an oversized frame header.
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = RawPeer();
+  ASSERT_GE(fd, 0);
   const uint8_t bad[8] = {0xFF, 0xFF, 0xFF, 0xFF, 1, 5, 0, 0};
   ASSERT_EQ(::write(fd, bad, 8), 8);
   EXPECT_NE(host.ErrorLine().find("malformed"), std::string::npos);
@@ -233,11 +241,8 @@ TEST_F(HostProgram, OnlyAPeerThatSaysHelloIsAUnit) {
   EXPECT_NE(second.ErrorLine().find("another host listens"), std::string::npos);
   EXPECT_EQ(second.Wait(), 1);
   // Nor is a peer whose first frame is anything but hello.
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = RawPeer();
+  ASSERT_GE(fd, 0);
   const auto report = dunit::EncodeReport(2, 1.0f);
   ASSERT_EQ(::write(fd, report.data(), report.size()), static_cast<ssize_t>(report.size()));
   EXPECT_NE(host.ErrorLine().find("hello"), std::string::npos);
@@ -265,11 +270,7 @@ TEST_F(HostProgram, AUnitOfAnotherUserIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setuid(65534) != 0) ::_exit(3);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
-    ::_exit(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : 4);
+    ::_exit(RawPeer() >= 0 ? 0 : 4);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
