@@ -7,6 +7,7 @@
 
 #include "lanclient/DriverBlock.h"
 #include "lanclient/ModuleRates.h"
+#include "lanxrecord/BackgroundFile.h"
 
 namespace lanxrecord {
 namespace {
@@ -150,26 +151,38 @@ bool Recorder::Run(const RecorderOptions& o, const std::function<void(const Prog
   summary.layout.voltsPerCode = b.Get<double>(block::kAdcScale);
   summary.wanted = static_cast<std::uint64_t>(std::llround(o.seconds * summary.layout.sampleRate));
 
-  std::unique_ptr<SampleFile> file =
+  std::unique_ptr<SampleFile> opened =
       o.format == RecorderOptions::Format::Wav ? OpenWav(o.output, summary.layout, summary.wanted, error)
                                                : OpenCsv(o.output, summary.layout, error);
-  if (!file) return false;
+  if (!opened) return false;
+  auto file = std::make_unique<BackgroundFile>(std::move(opened), summary.layout.channels);
 
   lanclient::StreamTracker tracker(ringWords, b.Get<std::uint16_t>(block::kAdcWordsPerPacket));
-  tracker.Begin(b.Get<std::uint32_t>(block::kAdcWriteIndex), b.Get<std::uint64_t>(block::kAdcPacketCounter),
-                b.Get<std::uint16_t>(block::kChangeCounter));
+  if (running) {
+    tracker.Begin(b.Get<std::uint32_t>(block::kAdcWriteIndex), b.Get<std::uint64_t>(block::kAdcPacketCounter),
+                  b.Get<std::uint16_t>(block::kChangeCounter));
+  } else {
+    // Started here: the file begins with the stream's first sample, however
+    // much came before this look.
+    tracker.Begin(0, 0, b.Get<std::uint16_t>(block::kChangeCounter));
+  }
   FileSink sink(*file, summary.layout.channels, summary.wanted, summary);
 
   auto lastData = std::chrono::steady_clock::now();
   auto lastReport = lastData;
   std::uint64_t lastFrames = 0;
+  std::uint64_t polledFrames = 0;
   while (!sink.Done() && !sink.Failed()) {
     if (stop != nullptr && stop->load()) {
       summary.interrupted = true;
       summary.note = "stopped by request";
       break;
     }
-    std::this_thread::sleep_for(kPoll);
+    // A short wait when little came: a stream faster than the ring holds in
+    // one wait is followed without pause.
+    if (sink.Frames() - polledFrames < ringWords / 16 / static_cast<std::uint64_t>(summary.layout.channels))
+      std::this_thread::sleep_for(kPoll);
+    polledFrames = sink.Frames();
     if (api_.GetData(dev, 0, b.Data()) != 0) {
       summary.interrupted = true;
       summary.note = "the module was lost";

@@ -1,6 +1,7 @@
 #include "lanxrecord/SampleFile.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -95,7 +96,17 @@ class WavFile : public SampleFile {
 
 class CsvFile : public SampleFile {
  public:
-  CsvFile(std::FILE* f, const FileLayout& layout) : f_(f), layout_(layout) {}
+  CsvFile(std::FILE* f, const FileLayout& layout) : f_(f), layout_(layout) {
+    // Every code's volts once, so a line is copies and two integers.
+    volts_.resize(65536);
+    for (int c = -32768; c < 32768; ++c) {
+      char text[32];
+      const int n = std::snprintf(text, sizeof text, ",%.10g", c * layout.voltsPerCode);
+      volts_[static_cast<std::size_t>(c + 32768)].assign(text, static_cast<std::size_t>(n));
+    }
+    const double ns = 1e9 / layout.sampleRate;
+    nsPerSample_ = ns == std::floor(ns) ? static_cast<std::uint64_t>(ns) : 0;
+  }
   ~CsvFile() override {
     if (f_ != nullptr) std::fclose(f_);
   }
@@ -107,16 +118,28 @@ class CsvFile : public SampleFile {
   }
 
   bool Write(const std::int16_t* codes, std::size_t frames) override {
+    line_.clear();
+    char number[48];
+    const std::size_t channels = static_cast<std::size_t>(layout_.channels);
     for (std::size_t i = 0; i < frames; ++i, ++sample_) {
-      std::fprintf(f_, "%llu,%.9g", static_cast<unsigned long long>(sample_),
-                   static_cast<double>(sample_) / layout_.sampleRate);
-      for (int c = 0; c < layout_.channels; ++c)
-        std::fprintf(f_, ",%.10g", codes[i * static_cast<std::size_t>(layout_.channels) + static_cast<std::size_t>(c)] *
-                                      layout_.voltsPerCode);
-      if (std::fputc('\n', f_) == EOF) {
-        error_ = std::string("write failed: ") + std::strerror(errno);
-        return false;
+      int n = 0;
+      if (nsPerSample_ != 0) {
+        const std::uint64_t t = sample_ * nsPerSample_;
+        n = std::snprintf(number, sizeof number, "%llu,%llu.%09llu", static_cast<unsigned long long>(sample_),
+                          static_cast<unsigned long long>(t / 1000000000u),
+                          static_cast<unsigned long long>(t % 1000000000u));
+      } else {
+        n = std::snprintf(number, sizeof number, "%llu,%.9f", static_cast<unsigned long long>(sample_),
+                          static_cast<double>(sample_) / layout_.sampleRate);
       }
+      line_.append(number, static_cast<std::size_t>(n));
+      for (std::size_t c = 0; c < channels; ++c)
+        line_ += volts_[static_cast<std::size_t>(codes[i * channels + c] + 32768)];
+      line_ += '\n';
+    }
+    if (std::fwrite(line_.data(), 1, line_.size(), f_) != line_.size()) {
+      error_ = std::string("write failed: ") + std::strerror(errno);
+      return false;
     }
     return true;
   }
@@ -132,6 +155,9 @@ class CsvFile : public SampleFile {
  private:
   std::FILE* f_;
   FileLayout layout_;
+  std::vector<std::string> volts_;
+  std::uint64_t nsPerSample_ = 0;
+  std::string line_;
   std::uint64_t sample_ = 0;
 };
 

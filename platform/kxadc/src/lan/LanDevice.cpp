@@ -191,6 +191,7 @@ int LanDevice::Start() {
   if (!MapDriverRing()) return kFailed;
 
   const int running = RunningRateCode();
+  bool startedNow = false;
   if (running < 0 || (weStarted_ && running != plan_.rateCode)) {
     DriverBlock b;
     if (running >= 0) {
@@ -207,12 +208,14 @@ int LanDevice::Start() {
     const int started = api_->Start(number_, kTimeoutMs, b.Data());
     if (started == 0) {
       weStarted_ = true;
+      startedNow = true;
     } else if (RunningRateCode() < 0) {
       return kFailed;  // not refused because another program started it first
     }
   }
-  // Whoever started it, cut at the rate it runs at.
-  const int code = RunningRateCode();
+  // Whoever started it, cut at the rate it runs at. (An attached process may
+  // see its own start in the block a moment later: it knows the rate.)
+  const int code = startedNow ? plan_.rateCode : RunningRateCode();
   if (code < 0) return kFailed;
   if (code != plan_.rateCode) {
     LanPlan plan;
@@ -225,8 +228,14 @@ int LanDevice::Start() {
   ring_->Rewind();
   tracker_ = std::make_unique<lanclient::StreamTracker>(
       driverRingWords_, b.Get<uint16_t>(block::kAdcWordsPerPacket));
-  tracker_->Begin(b.Get<uint32_t>(block::kAdcWriteIndex), b.Get<uint64_t>(block::kAdcPacketCounter),
-                  b.Get<uint16_t>(block::kChangeCounter));
+  if (startedNow) {
+    // A stream started here begins at ring position 0, however much of it
+    // (or of the last one, in an attached process) the block shows yet.
+    tracker_->Begin(0, 0, b.Get<uint16_t>(block::kChangeCounter));
+  } else {
+    tracker_->Begin(b.Get<uint32_t>(block::kAdcWriteIndex), b.Get<uint64_t>(block::kAdcPacketCounter),
+                    b.Get<uint16_t>(block::kChangeCounter));
+  }
   cutter_ = std::make_unique<FrameCutter>(plan_, b.Get<double>(block::kAdcScale),
                                           b.Get<uint16_t>(block::kAdcActiveCount), *ring_);
   {
