@@ -53,8 +53,10 @@ int LanDevice::Open() {
   // so a few tries a moment apart.
   int rc = 0;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    const auto tried = std::chrono::steady_clock::now();
     rc = api_->Open(number_, kConnectTimeoutMs, kTimeoutMs, address_.host.c_str(), address_.port);
-    if (rc != kDriverFailed) break;
+    // Only a refusal at once; a module that does not answer is not asked again.
+    if (rc != kDriverFailed || std::chrono::steady_clock::now() - tried > std::chrono::milliseconds(100)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   if (rc != 0) return kFailed;
