@@ -29,6 +29,7 @@ void BM_WriteRecord(benchmark::State& state) {
       buffers.display[static_cast<size_t>(ch)][static_cast<size_t>(i)] =
           0.37 * std::sin(0.013 * i + ch) + 1e-4 * (i % 17);
   }
+  buffers.holdsSamples = true;
   RecordSource source;
   source.settings = &settings;
   source.geometry = &geometry;

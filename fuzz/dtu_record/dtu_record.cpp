@@ -3,6 +3,7 @@
 // than the frame) and the clock. The file must keep its form whatever they
 // hold: the header's five lines, then one line per point with a time and one
 // field per recorded channel, every field a number that reads back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& display : buffers.display)
     for (double& v : display)
       v = in.size ? in.Take<double>() : 0.25;
+  // Samples held, possibly as a roll-mode ring with any write position.
+  buffers.holdsSamples = true;
+  buffers.rolling = in.Take<uint8_t>() & 1;
+  buffers.rollEnd = in.Take<int32_t>();
+  buffers.rollFilled = in.Take<int32_t>();
   source.buffers = &buffers;
 
   const std::vector<int> channels = velmora::RecordedChannels(settings);
@@ -100,7 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lines;
     p = eol + 1;
   }
-  if (lines != (geometry.interpFrameLength > 0 ? geometry.interpFrameLength : 0))
+  const int expected = !buffers.rolling ? std::max(geometry.interpFrameLength, 0)
+                     : geometry.interpFrameLength > 0
+                         ? std::clamp(buffers.rollFilled, 0, geometry.interpFrameLength)
+                         : 0;
+  if (lines != expected)
     __builtin_trap();
   return 0;
 }

@@ -163,11 +163,22 @@ void DeviceServer::Write(PipeClient& c, const Message& m) {
       return;
     }
     at = static_cast<int32_t>(c.outgoing.size());
-  } else if (device < kDeviceCountU) {
+    c.outgoing.insert(c.outgoing.end(), m.bytes.begin(), m.bytes.end());
+    // Notes alone wait up to a millisecond, so a fast stream costs each
+    // client at most a thousand writes a second and leaves the loop free.
+    if (c.notesOnly) {
+      ScheduleNoteFlush(c);
+      return;
+    }
+    ScheduleFlush(c);
+    return;
+  }
+  if (device < kDeviceCountU) {
     // Keeps this device's messages in order: a later note must not move
     // ahead of this one.
     c.progressAt[device * 2] = c.progressAt[device * 2 + 1] = -1;
   }
+  c.notesOnly = false;
   c.outgoing.insert(c.outgoing.end(), m.bytes.begin(), m.bytes.end());
   // A client that stops reading would make the owner keep every message
   // for it without end: it is let go. Notes alone cannot get it there.
@@ -195,6 +206,28 @@ void DeviceServer::ScheduleFlush(PipeClient& c) {
   }
 }
 
+void DeviceServer::ScheduleNoteFlush(PipeClient& c) {
+  if (c.queuedForNotes || c.queuedForFlush || c.writeInFlight) return;
+  c.queuedForNotes = true;
+  notesToFlush_.push_back(&c);
+  if (noteTimer_ == nullptr) {
+    noteTimer_ = new uv_timer_t;
+    uv_timer_init(Loop(), noteTimer_);
+    noteTimer_->data = this;
+  }
+  if (!uv_is_active(reinterpret_cast<uv_handle_t*>(noteTimer_))) {
+    uv_timer_start(noteTimer_, [](uv_timer_t* t) {
+      auto* self = static_cast<DeviceServer*>(t->data);
+      std::vector<PipeClient*> clients;
+      clients.swap(self->notesToFlush_);
+      for (PipeClient* c : clients) {
+        c->queuedForNotes = false;
+        self->Flush(*c);
+      }
+    }, 1, 0);
+  }
+}
+
 void DeviceServer::FlushAll() {
   std::vector<PipeClient*> clients;
   clients.swap(toFlush_);
@@ -208,6 +241,7 @@ void DeviceServer::Flush(PipeClient& c) {
   if (c.pipe == nullptr || c.writeInFlight || c.outgoing.empty()) return;
   c.writing.swap(c.outgoing);
   c.outgoing.clear();
+  c.notesOnly = true;
   std::fill(c.progressAt.begin(), c.progressAt.end(), -1);
   uv_buf_t buf = uv_buf_init(reinterpret_cast<char*>(c.writing.data()), static_cast<unsigned>(c.writing.size()));
   c.writeReq.data = &c;
@@ -219,7 +253,13 @@ void DeviceServer::Flush(PipeClient& c) {
         client->writing.clear();
         // Closed meanwhile: the pipe's close callback, which comes after
         // this one, lets the client go.
-        if (client->pipe != nullptr) client->server->ScheduleFlush(*client);
+        if (client->pipe != nullptr && !client->outgoing.empty()) {
+          if (client->notesOnly) {
+            client->server->ScheduleNoteFlush(*client);
+          } else {
+            client->server->ScheduleFlush(*client);
+          }
+        }
       }) == 0) {
     c.writeInFlight = true;
     if (c.stallTimer != nullptr && uv_stream_get_write_queue_size(reinterpret_cast<const uv_stream_t*>(c.pipe)) > 0) {
@@ -295,6 +335,7 @@ void DeviceServer::CloseClient(PipeClient* c) {
 
 void DeviceServer::ClientGone(PipeClient* c) {
   toFlush_.erase(std::remove(toFlush_.begin(), toFlush_.end(), c), toFlush_.end());
+  notesToFlush_.erase(std::remove(notesToFlush_.begin(), notesToFlush_.end(), c), notesToFlush_.end());
   for (auto& s : sessions_) s->ForgetKey(c->key);
   clients_.remove(c);
   delete c;

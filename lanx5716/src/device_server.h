@@ -63,6 +63,8 @@ class DeviceServer {
     std::vector<int32_t> progressAt;  // per device: ADC, DAC
     bool writeInFlight = false;
     bool queuedForFlush = false;
+    bool notesOnly = true;        // outgoing holds nothing but progress notes
+    bool queuedForNotes = false;
     uv_write_t writeReq{};
     uv_timer_t* stallTimer = nullptr;  // a write that never completes: the client has stopped reading
   };
@@ -72,6 +74,7 @@ class DeviceServer {
   void SendSnapshot(PipeClient& c);
   void Write(PipeClient& c, const Message& m);
   void ScheduleFlush(PipeClient& c);
+  void ScheduleNoteFlush(PipeClient& c);
   void FlushAll();
   void Flush(PipeClient& c);
   void CloseClient(PipeClient* c);
@@ -95,6 +98,8 @@ class DeviceServer {
   uv_timer_t* roleEndTimer_ = nullptr;
   uv_idle_t* flusher_ = nullptr;       // writes the batches at the next loop turn
   std::vector<PipeClient*> toFlush_;
+  uv_timer_t* noteTimer_ = nullptr;    // writes batches of notes alone, at most once a millisecond
+  std::vector<PipeClient*> notesToFlush_;
 };
 
 }  // namespace lanx

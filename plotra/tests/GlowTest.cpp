@@ -208,6 +208,33 @@ TEST_F(TraceOnPlot, NonFiniteSamplesAreGapsInBothRasterStyles) {
   }
 }
 
+// Raster memory exists only while a raster style is chosen, each style only
+// its own; the frames counted in the current slot outlive the digital
+// statistics, as a reset keeps them.
+TEST_F(TraceOnPlot, RasterMemoryFollowsTheStyle) {
+  SetUpTrace(0);
+  EXPECT_FALSE(trace.Glow().HasCanvases());
+  EXPECT_EQ(trace.Glow().AllocatedBytes(), 0u);
+  trace.SetGlowStyle(2);
+  ASSERT_TRUE(trace.Glow().HasCanvases());
+  const size_t digital = trace.Glow().AllocatedBytes();
+  EXPECT_GE(digital, 12000000u);  // the 100 slots of byte counters alone
+  for (int i = 0; i < 4; ++i) trace.StoreFrame(Constant(10000, 0.5).data());
+  trace.SetGlowStyle(1);
+  const size_t analog = trace.Glow().AllocatedBytes();
+  EXPECT_GT(analog, 0u);
+  EXPECT_LT(analog, digital / 2);
+  EXPECT_FALSE(trace.Glow().Statistics().IsAllocated());
+  trace.SetGlowStyle(0);
+  EXPECT_FALSE(trace.Glow().HasCanvases());
+  EXPECT_EQ(trace.Glow().AllocatedBytes(), 0u);
+  trace.SetGlowStyle(2);
+  EXPECT_EQ(trace.Glow().Statistics().FramesInSlot(), 4);
+  EXPECT_EQ(trace.Glow().Statistics().SumOfSlots(150 * kW + 10), 0u);
+  trace.StoreFrame(Constant(10000, 0.5).data());
+  EXPECT_EQ(trace.Glow().Statistics().Counter(0, 150 * kW + 10), 1);
+}
+
 TEST_F(TraceOnPlot, NothingIsRasterisedBeforeThePlotRectangle) {
   trace.SetPointCount(400);
   trace.SetGlowStyle(1);

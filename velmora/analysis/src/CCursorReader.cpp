@@ -1,5 +1,7 @@
 #include "analysis/CCursorReader.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "acquisition/ScaleTables.h"
@@ -30,10 +32,29 @@ int CCursorReader::MarkerIndex(double x, const SweepGeometry& geometry, int buff
 }
 
 std::optional<double> CCursorReader::VoltsAt(int channel, double marker, double k) const {
+  // Cleared buffers hold no signal: their zeros are no 0 V reading.
+  if (!buffers_.holdsSamples) return std::nullopt;
   const std::vector<double>& samples = buffers_.display[static_cast<size_t>(channel)];
-  const int i = MarkerIndex(marker, geometry_, static_cast<int>(samples.size()));
+  const int length = static_cast<int>(samples.size());
+  const int i = buffers_.rolling ? RollMarkerIndex(marker, geometry_.screenPoints, buffers_.rollEnd,
+                                                   buffers_.rollFilled, length)
+                                 : MarkerIndex(marker, geometry_, length);
   if (i < 0) return std::nullopt;
   return samples[static_cast<size_t>(i)] * k;
+}
+
+int CCursorReader::RollMarkerIndex(double x, int screenPoints, int rollEnd, int rollFilled,
+                                   int bufferLength) {
+  if (bufferLength <= 0) return -1;
+  // The screen shows the newest screenPoints points of the ring, ending at
+  // its write position; the marker's place in that stretch, held on screen.
+  const int shown = std::clamp(screenPoints, 1, bufferLength);
+  const double at = static_cast<double>(shown) * x;
+  const int offset = !(at > 0.0) ? 0 : at >= shown - 1 ? shown - 1 : static_cast<int>(at);
+  // Left of the newest rollFilled points the strip holds no samples yet.
+  if (offset < shown - std::max(rollFilled, 0))
+    return -1;
+  return ((rollEnd - shown + offset) % bufferLength + bufferLength) % bufferLength;
 }
 
 std::string CCursorReader::Volts(int channel, double volts) const {

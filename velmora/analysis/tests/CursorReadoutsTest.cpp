@@ -110,6 +110,47 @@ TEST_F(CursorReadoutsTest, WithoutSamplesVoltagesAreUnknownWhileTimesStillRead) 
   EXPECT_EQ(reader_.ReadCursorField(0), "100 мкс");
 }
 
+// Buffers cleared by a restart hold no signal yet (normal trigger mode
+// waiting): their zeros are no 0 V reading.
+TEST_F(CursorReadoutsTest, ClearedBuffersReadNoVoltage) {
+  buffers_.holdsSamples = false;
+  for (int type : {CursorVoltsDifference, Cursor1Volts, Cursor2Volts}) {
+    fields_[0].vertType = type;
+    EXPECT_EQ(reader_.ReadCursorField(0), "?") << type;
+  }
+  fields_[0].vertType = Cursor1Time;
+  EXPECT_EQ(reader_.ReadCursorField(0), "-175 мкс");
+}
+
+TEST_F(CursorReadoutsTest, InRollModeTheMarkersReadTheStripOnScreen) {
+  // A ring of 1000 points written up to 250: the screen's 800 points are ring
+  // points 450..999 then 0..249, the newest at the right edge.
+  buffers_.rolling = true;
+  buffers_.rollEnd = 250;
+  buffers_.rollFilled = 1000;
+  fields_[0].vertType = Cursor1Volts;
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.0, "450 мВ"},    // the left edge: ring point 250 − 800 + 1000
+      {0.5, "850 мВ"},    // 400 points in: ring point 850
+      {0.75, "50.0 мВ"},  // 600 points in: past the ring's end, point 50
+      {1.0, "249 мВ"},    // the newest point
+      {-0.5, "450 мВ"},   // held on screen
+  };
+  for (const Case& c : cases) {
+    display_.put_MarkerX1Pos(c.x);
+    EXPECT_EQ(reader_.ReadCursorField(0), c.text) << c.x;
+  }
+  // Only the newest 300 points hold samples yet: left of them, nothing to read.
+  buffers_.rollFilled = 300;
+  display_.put_MarkerX1Pos(0.5);   // 400 points in, before the filled part
+  EXPECT_EQ(reader_.ReadCursorField(0), "?");
+  display_.put_MarkerX1Pos(0.75);  // 600 points in, inside it
+  EXPECT_EQ(reader_.ReadCursorField(0), "50.0 мВ");
+}
+
 // Level cursors 3.5 and 1 div; channel 1 at 2.5 div and 0.2 V/div, channel 2
 // at −2.5 div and 1 V/div.
 struct Level {

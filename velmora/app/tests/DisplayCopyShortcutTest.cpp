@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "OffscreenApp.h"
 #include "DisplayCopyShortcut.h"
 
 namespace velmora {
@@ -39,14 +40,8 @@ class KeyRecorder : public QWidget {
 };
 
 TEST(DisplayCopyShortcut, CtrlCCopiesTheDisplayUnderThePointerOrWithTheFocus) {
-  const char* before = std::getenv("QT_QPA_PLATFORM");
-  const std::string saved = before ? before : "";
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "velmora_app_tests";
-  char* argv[] = {name, nullptr};
   {
-    QApplication qapp(argc, argv);
+    test::OffscreenApp app;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* button = new QPushButton(QStringLiteral("Run"));
@@ -76,10 +71,6 @@ TEST(DisplayCopyShortcut, CtrlCCopiesTheDisplayUnderThePointerOrWithTheFocus) {
     QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(display->copies, 2);  // with the focus, the key goes straight there
   }
-  if (before)
-    ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
-  else
-    ::unsetenv("QT_QPA_PLATFORM");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <kxadc/kxadc_sim.h>
 
+#include "OffscreenApp.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/DisplayControlFactory.h"
 #include "panel/PanelIds.h"
@@ -24,15 +25,9 @@ namespace velmora {
 namespace {
 
 TEST(MainWindowView, FollowsTheModelAndClosesCleanly) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char tmpl[] = "/tmp/velmora_app_XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  ::setenv("VELMORA_COM_REGISTRY_DIR", (dir + "/Tessarin").c_str(), 1);
-  int argc = 1;
-  char name[] = "velmora_app_tests";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  test::OffscreenApp app;
+  const std::string dir = app.Folder();
+  ASSERT_FALSE(dir.empty());
   int result = 0;
   {
     ui::QtUiBackend backend(QApplication::font());
@@ -85,8 +80,6 @@ TEST(MainWindowView, FollowsTheModelAndClosesCleanly) {
   }
   EXPECT_EQ(result, ui::IDCANCEL);
   EXPECT_EQ(KxSimDeviceState(0) & (KXSIM_STATE_OPEN | KXSIM_STATE_RUNNING), 0);
-  ::unsetenv("VELMORA_COM_REGISTRY_DIR");
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "OffscreenApp.h"
 #include "analysis/CMeasureDlg.h"
 #include "extensions/CProgramExtensions.h"
 #include "panel/CKxOscillographDlg.h"
@@ -32,15 +33,9 @@ ui::QtModelView* ViewOf(QWidget* window, int id) {
 }
 
 TEST(MeasureDialogView, RunsModallyWithItsViewsAndEveryCloseReleasesTheButton) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char tmpl[] = "/tmp/velmora_app_XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  ::setenv("VELMORA_COM_REGISTRY_DIR", (dir + "/Tessarin").c_str(), 1);
-  int argc = 1;
-  char name[] = "velmora_app_tests";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  test::OffscreenApp app;
+  const std::string dir = app.Folder();
+  ASSERT_FALSE(dir.empty());
   {
     ui::QtUiBackend backend(QApplication::font());
     CProgramExtensions extensions;
@@ -113,8 +108,6 @@ TEST(MeasureDialogView, RunsModallyWithItsViewsAndEveryCloseReleasesTheButton) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(backend.ActiveTimers(), 0u);
   }
-  ::unsetenv("VELMORA_COM_REGISTRY_DIR");
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

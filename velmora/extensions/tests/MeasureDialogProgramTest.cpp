@@ -39,15 +39,6 @@ class MeasureDialogProgramTest : public test::ProgramFixture {
     return ran;
   }
 
-  // Ticks until the module's samples have arrived (it writes in real time).
-  void WaitForData(CKxOscillographDlg& d) {
-    for (int i = 0; i < 50 && !d.Flags().dataReady; ++i) {
-      ::usleep(20000);
-      ui_->Advance(100);
-    }
-    ASSERT_TRUE(d.Flags().dataReady);
-  }
-
   static std::string Field(CKxOscillographDlg& d, int field) {
     return com::ToUtf8(d.Display().GetTextFieldText(field));
   }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -62,6 +64,16 @@ class ProgramFixture : public ::testing::Test {
     display->Release();
     ui_->PushModalScript([body](ui::CDialog& d) { body(static_cast<CKxOscillographDlg&>(d)); });
     return dlg_->DoModal();
+  }
+
+  // Ticks until the module's first samples are on the display (it writes in
+  // real time).
+  void WaitForData(CKxOscillographDlg& d) {
+    for (int i = 0; i < 50 && !d.Flags().dataReady; ++i) {
+      ::usleep(20000);
+      ui_->Advance(100);
+    }
+    ASSERT_TRUE(d.Flags().dataReady);
   }
 
   static std::string Read(const std::string& path) {

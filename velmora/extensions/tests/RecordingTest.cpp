@@ -57,11 +57,7 @@ TEST_F(RecordingFixture, RecordsTheDisplayedSignalsIntoTheStartupResultFolder) {
   const std::string folder = dir_ + "/tavrix/result/";
   ui_->PushSaveFileAnswer(ui::HeadlessUi::ChooseFile("first"));
   Run([&](CKxOscillographDlg& d) {
-    for (int i = 0; i < 50 && !d.Flags().dataReady; ++i) {
-      ::usleep(20000); // the module writes in real time
-      ui_->Advance(100);
-    }
-    ASSERT_TRUE(d.Flags().dataReady);
+    WaitForData(d);
     ASSERT_GT(d.Geometry().interpFrameLength, 100);
     const SweepGeometry geometry = d.Geometry();
     const SampleBuffers buffers = d.Buffers();
@@ -104,7 +100,7 @@ TEST_F(RecordingFixture, RecordsTheDisplayedSignalsIntoTheStartupResultFolder) {
 TEST_F(RecordingFixture, CancelWritesNothingAndRunsAgain) {
   ui_->PushSaveFileAnswer(ui::HeadlessUi::CancelFile());
   Run([&](CKxOscillographDlg& d) {
-    ui_->Advance(300);
+    WaitForData(d);
     d.Button(kIdRecord)->Click();
     ExpectRunningAgain(d);
     EXPECT_EQ(ui_->SaveFileRequests().size(), 1u);
@@ -121,7 +117,7 @@ TEST_F(RecordingFixture, AFileThatCannotBeWrittenIsToldAndAcquisitionRunsAgain) 
   // The chosen name is a folder already: the file cannot take its place.
   ui_->PushSaveFileAnswer(ui::HeadlessUi::ChooseFile("taken.dtu"));
   Run([&](CKxOscillographDlg& d) {
-    ui_->Advance(300);
+    WaitForData(d);
     ASSERT_EQ(::mkdir((dir_ + "/tavrix").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((folder + "taken.dtu").c_str(), 0755), 0);

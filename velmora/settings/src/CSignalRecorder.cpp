@@ -55,6 +55,13 @@ CSignalRecorder::Outcome CSignalRecorder::ChooseRecordFile(ui::CWnd* owner,
                                                            const RecordSource& source) {
   lastError_.clear();
   ui::UiBackend* backend = ui::CurrentBackend();
+  // A file of zeros would pass for a flat 0 V input.
+  if (PointsToRecord(*source.geometry, *source.buffers).count == 0) {
+    if (backend)
+      backend->ShowMessageBox(owner, texts_.noSignal, texts_.messageCaption,
+                              ui::MB_OK | ui::MB_ICONWARNING);
+    return Outcome::NoSignal;
+  }
   const ui::SaveFileAnswer answer =
       backend ? backend->ShowSaveFileDialog(owner, BuildRequest()) : ui::SaveFileAnswer{};
   if (!answer.accepted || answer.path.empty())

@@ -1,5 +1,6 @@
 #include "settings/SignalRecordFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -55,21 +56,35 @@ std::string FormatRecordHeader(const RecordTexts& texts, const ScopeSettings& se
   return out;
 }
 
+RecordedPoints PointsToRecord(const SweepGeometry& geometry, const SampleBuffers& buffers) {
+  const int length = geometry.interpFrameLength;
+  if (length <= 0 || !buffers.holdsSamples)
+    return {0, 0};
+  if (!buffers.rolling)
+    return {0, length};
+  // The ring's filled part ends at its write position.
+  const int count = std::clamp(buffers.rollFilled, 0, length);
+  const long long start = (static_cast<long long>(buffers.rollEnd) - count) % length;
+  return {static_cast<int>(start < 0 ? start + length : start), count};
+}
+
 void AppendRecordData(std::string& out, const RecordSource& source,
                       const std::vector<int>& channels) {
   const int points = source.geometry->interpFrameLength;
-  if (points <= 0)
+  const RecordedPoints recorded = PointsToRecord(*source.geometry, *source.buffers);
+  if (points <= 0 || recorded.count <= 0)
     return;
   std::array<double, kChannelCount> factor{};
   for (int ch : channels)
     factor[static_cast<size_t>(ch)] = RecordFactor(source.voltsPerDivStep[static_cast<size_t>(ch)]);
   const double window = source.geometry->windowSeconds;
-  out.reserve(out.size() + static_cast<size_t>(points) * (12 + 14 * channels.size()));
-  for (int i = 0; i < points; ++i) {
+  out.reserve(out.size() + static_cast<size_t>(recorded.count) * (12 + 14 * channels.size()));
+  for (int i = 0; i < recorded.count; ++i) {
     AppendNumber(out, static_cast<double>(i) * window / points * 1000000.0);
+    const auto at = static_cast<size_t>((recorded.first + i) % points);
     for (int ch : channels) {
       const auto& display = source.buffers->display[static_cast<size_t>(ch)];
-      const double v = static_cast<size_t>(i) < display.size() ? display[static_cast<size_t>(i)] : 0.0;
+      const double v = at < display.size() ? display[at] : 0.0;
       out += '\t';
       AppendNumber(out, factor[static_cast<size_t>(ch)] * v);
     }

@@ -65,6 +65,7 @@ class RecordFixture : public ::testing::Test {
       for (int i = 0; i < n; ++i)
         d[static_cast<size_t>(i)] = (ch + 1) * 0.0123 * (i - 3) + 0.25 * ch;
     }
+    buffers_.holdsSamples = true;
   }
   RecordSource Source() const {
     RecordSource s;

@@ -70,6 +70,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"none", {0, 0, 0}, "Время", "мкc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Roll mode: the display buffers are rings written up to rollEnd. The file
+// holds the filled part in time order, oldest first, so the times beside the
+// values are the times they were taken at.
+TEST_F(RecordFixture, ARollingRingIsWrittenInTimeOrderFromItsOldestFilledPoint) {
+  settings_.channelOn = {0, 1, 0};
+  buffers_.rolling = true;
+  buffers_.rollEnd = 2; // the newest point is index 1
+  buffers_.rollFilled = 5;
+  const std::string text = recorder_->FormatRecord(Source(), now_);
+  const double factor = 0.2 * 1000 * 10;
+  std::string expect;
+  int line = 0;
+  for (int i : {4, 5, 6, 0, 1})
+    expect += Line(line++ * static_cast<double>(0.00287f) / 7 * 1e6,
+                   {buffers_.display[1][static_cast<size_t>(i)] * factor});
+  EXPECT_EQ(text.substr(text.find("мкc\tмВ\n") + std::strlen("мкc\tмВ\n")), expect);
+
+  // Once the ring is full it starts at the write position.
+  buffers_.rollFilled = 7;
+  const std::string full = recorder_->FormatRecord(Source(), now_);
+  EXPECT_NE(full.find("мкc\tмВ\n" + Line(0, {buffers_.display[1][2] * factor})), std::string::npos) << full;
+}
+
+// Nothing has reached the display since the last restart (normal trigger mode
+// waiting, a start that never ran): zeros would pass for a flat 0 V input, so
+// the user is told and no file is made.
+TEST_F(RecordFixture, AnEmptyDisplayIsToldAndWritesNoFile) {
+  buffers_.holdsSamples = false;
+  ASSERT_TRUE(MakeFolders(dir_ + "/rec"));
+  ui_.PushSaveFileAnswer(ui::HeadlessUi::ChooseFile("run"));
+  EXPECT_EQ(Record(), Outcome::NoSignal);
+  EXPECT_TRUE(ui_.SaveFileRequests().empty()) << "no dialog for nothing";
+  ASSERT_EQ(ui_.MessageBoxes().size(), 1u);
+  EXPECT_NE(ui_.MessageBoxes()[0].text.find("Нет сигнала"), std::string::npos);
+  EXPECT_EQ(Listing(dir_ + "/rec"), "");
+  EXPECT_EQ(strings_.lastFilePath, DefaultWriteSignalSaves(dir_ + "/rec").lastFilePath);
+}
+
 TEST_F(RecordFixture, DateAndTimeKeepTheirWidths) {
   now_ = std::tm{};
   now_.tm_year = 1999 - 1900;

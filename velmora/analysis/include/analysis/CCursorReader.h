@@ -39,6 +39,10 @@ class CCursorReader {
   // The display-buffer index under a marker at fraction x of the screen width:
   // the integer part of screenPoints × x + centreStart, held inside the buffer.
   static int MarkerIndex(double x, const SweepGeometry& geometry, int bufferLength);
+  // In roll mode: the ring index under a marker at fraction x of the strip
+  // that ends at rollEnd, or −1 where the strip holds no sample yet.
+  static int RollMarkerIndex(double x, int screenPoints, int rollEnd, int rollFilled,
+                             int bufferLength);
 
  private:
   // Volts of the channel's sample under a marker; nothing without samples.

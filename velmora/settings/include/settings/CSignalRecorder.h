@@ -22,7 +22,8 @@ namespace velmora {
 
 class CSignalRecorder {
  public:
-  enum class Outcome { Cancelled, Written, Failed };
+  // NoSignal: nothing has reached the display to record; the user is told.
+  enum class Outcome { Cancelled, Written, Failed, NoSignal };
   using Clock = std::function<std::tm()>;
 
   // startupResultFolder: the result folder the main window took at start-up;

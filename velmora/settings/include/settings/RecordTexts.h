@@ -19,6 +19,7 @@ struct RecordTexts {
   std::string resultFiles = "Файл результатов";
   std::string allFiles = "Все файлы";
   std::string messageCaption = "Velmora";
+  std::string noSignal = "Нет сигнала для записи: на экран ещё не пришло ни одного отсчёта.";
 };
 
 } // namespace velmora

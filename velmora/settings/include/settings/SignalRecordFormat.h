@@ -45,8 +45,19 @@ void AppendNumber(std::string& out, double value);
 std::string FormatRecordHeader(const RecordTexts& texts, const ScopeSettings& settings,
                                const std::tm& now);
 
-// One line per point 0..interpFrameLength − 1 for the channels given; a
-// display buffer shorter than that gives 0 for its missing points.
+// The display points that hold the signal, in time order from index first
+// (modulo interpFrameLength): the whole frame; in roll mode the filled part of
+// the ring, oldest first, ending at its write position; none while no block
+// has reached the buffers since they were cleared.
+struct RecordedPoints {
+  int first = 0;
+  int count = 0;
+};
+RecordedPoints PointsToRecord(const SweepGeometry& geometry, const SampleBuffers& buffers);
+
+// One line per recorded point for the channels given, its time counted from
+// the first; a display buffer shorter than the frame gives 0 for its missing
+// points.
 void AppendRecordData(std::string& out, const RecordSource& source,
                       const std::vector<int>& channels);
 
