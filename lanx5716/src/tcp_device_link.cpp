@@ -1,7 +1,9 @@
 // The TCP link of a session: three channels to the module (command, ADC
-// data, DAC), the handshake, the module operations with their replies and
-// waits, keep-alive, teardown and reconnection, and the two sample streams
-// between the channels and the shared rings. All on the owner's loop thread.
+// data, DAC), link start, keep-alive, teardown and reconnection, and the two
+// sample streams between the channels and the shared rings, on the owner's
+// loop thread. What the protocol decides lives in units without I/O beside
+// it (LinkHandshake, CommandExchange, module_operation, AdcStream, DacStream);
+// this layer feeds them the channels' events and carries out their answers.
 #include <arpa/inet.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "device_server.h"
 #include "device_session.h"
 #include "driver.h"
+#include "link_handshake.h"
 #include "module_operation.h"
 #include "platform_time.h"
 #include "session_channel.h"
@@ -180,7 +183,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     CloseTimer(connectTimer_);
     connectTimer_ = NewTimer();
     StartTimer<&TcpDeviceLink::OnConnectTimer>(connectTimer_, static_cast<uint64_t>(session_.connectTimeoutMs) + 100);
-    handshakeStep_ = 0;
+    handshake_.Reset();
     session_.SetLinkState(LANX_LINK_CONNECTING);
     command_.Connect(session_.Loop(), Address(0), session_.timeoutMs);
     return true;
@@ -211,7 +214,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     closing_ = false;
     adcRing_.Release();
     dacRing_.Release();
-    handshakeStep_ = 0;
+    handshake_.Reset();
     exchange_.Reset();
     const int fail = typeError_ != 0 ? typeError_ : LANX_ERR_FAILED;
     typeError_ = 0;
@@ -246,7 +249,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   void OnChannelReady(SessionChannel& c) {
     session_.SetLinkState(LANX_LINK_INITIALISING);
     if (c.Id() == kCommand) {
-      handshakeStep_ = 1;
+      handshake_.Begin();
       Info().SetU64(blk::kStamp, SystemFileTime());
       Info().SetU64(blk::kStampUnit, kStampUnit);
       WriteU16(commandWrite_, kCmdStatus);  // the rest as the last command left it
@@ -283,7 +286,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void CheckCompletion() {
-    if (session_.LinkState() != LANX_LINK_INITIALISING || handshakeStep_ != 0) return;
+    if (session_.LinkState() != LANX_LINK_INITIALISING || handshake_.Running()) return;
     if (!command_.Ready() || !data_.Ready() || !dac_.Ready()) return;
     CloseTimer(connectTimer_);
     CloseTimer(keepAlive_);
@@ -422,33 +425,26 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void Handshake(uint8_t* reply) {
-    DeviceInfoBlock& info = Info();
-    const bool ok = ReadU16(reply) == 0;
-    if (handshakeStep_ == 1) {
-      if (!ok) return TearDown();
-      info.SetU32(blk::kAdcChannelMask, 1);
-      info.SetU16(blk::kAdcActiveCount, 1);
-      info.SetU16(blk::kDacActive, 1);
-      info.SetU32(blk::kDacChannelMask, 1);
-      ParseReply(info, reply, session_.stampWords);
-      const int r = FirstContact(info, reply, session_.serialWord);
-      if (r != 0) {
-        // Not our module: show why, then end the link; the open is answered
-        // with the error once every handle has closed.
-        handshakeStep_ = 0;
-        typeError_ = r;
-        session_.SetLinkState(r);
+    int typeError = 0;
+    switch (handshake_.OnReply(Info(), reply, session_.stampWords, session_.serialWord, typeError)) {
+      case HandshakeOutcome::Ignored:
+        return;
+      case HandshakeOutcome::TearDown:
         TearDown();
         return;
-      }
-      handshakeStep_ = 2;
-      SendParameters(kActionNone, kActionNone);
-    } else if (handshakeStep_ == 2) {
-      if (!ok) return TearDown();
-      ParseReply(info, reply, session_.stampWords);
-      handshakeStep_ = 0;
-      BumpChangeCounter();
-      CheckCompletion();
+      case HandshakeOutcome::NotOurModule:
+        // Show why, then end the link; the open is answered with the error
+        // once every handle has closed.
+        typeError_ = typeError;
+        session_.SetLinkState(typeError);
+        TearDown();
+        return;
+      case HandshakeOutcome::SendParameters:
+        SendParameters(kActionNone, kActionNone);
+        return;
+      case HandshakeOutcome::Done:
+        CheckCompletion();
+        return;
     }
   }
 
@@ -635,7 +631,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   uv_timer_t* keepAlive_ = nullptr;
   uv_timer_t* operationTimer_ = nullptr;
   int pendingCloses_ = 0;
-  int handshakeStep_ = 0;
+  LinkHandshake handshake_;
   int typeError_ = 0;
   uint16_t putInfoCounter_ = 0;
   bool closing_ = false;
