@@ -275,9 +275,7 @@ void DeviceServer::Flush(PipeClient& c) {
 
 void DeviceServer::Dispatch(Message&& m, uint32_t key) {
   if (role_ != kRoleRunning) return;
-  if (m.Class() != kClassRequest || m.Device() >= kDeviceCountU || m.Length() != RequestLength(m.Type())) {
-    return;  // dropped without an answer
-  }
+  if (!AcceptRequest(m)) return;  // dropped without an answer
   DeviceSession& s = *sessions_[m.Device()];
   if (s.Index() != m.Device()) return;
   if (s.MustQueue(key)) {

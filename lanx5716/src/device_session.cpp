@@ -46,16 +46,7 @@ bool DeviceSession::MustQueue(uint32_t key) const {
   return Busy() || (lockCount_ > 0 && lockHolder_ != key);
 }
 
-void DeviceSession::Enqueue(Message&& m, uint32_t key) {
-  // One entry per key: a newer request replaces the older one, which gets no answer.
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (it->key == key) {
-      queue_.erase(it);
-      break;
-    }
-  }
-  queue_.push_back(Queued{key, std::move(m)});
-}
+void DeviceSession::Enqueue(Message&& m, uint32_t key) { queue_.Put(key, std::move(m)); }
 
 void DeviceSession::Serve(Message&& m, uint32_t key) {
   const uint8_t type = m.Type();
@@ -67,12 +58,10 @@ void DeviceSession::Serve(Message&& m, uint32_t key) {
       CompleteCurrent(LANX_ERR_FAILED);
       return;
     }
-    std::memcpy(address.bytes, m.Payload(), 16);
-    // As the exports do: another process may send 0 (a timeoutMs of 0 would
-    // mark the link as closed on request and run the keep-alive back to back).
-    connectTimeoutMs = std::max(static_cast<int>(ReadU32(m.Payload() + 16)), kDefaultTimeoutMs);
-    timeoutMs = static_cast<int>(ReadU32(m.Payload() + 20));
-    if (timeoutMs <= 0) timeoutMs = kDefaultTimeoutMs;
+    const OpenRequest open = ReadOpenRequest(m);
+    address = open.address;
+    connectTimeoutMs = open.connectTimeoutMs;
+    timeoutMs = open.timeoutMs;
     if (!link_->Start()) {
       address = WireAddress{};
       connectTimeoutMs = timeoutMs = 0;
@@ -168,9 +157,7 @@ void DeviceSession::ServeLock(bool lock) {
 }
 
 void DeviceSession::ForgetKey(uint32_t key) {
-  for (auto it = queue_.begin(); it != queue_.end();) {
-    it = it->key == key ? queue_.erase(it) : it + 1;
-  }
+  queue_.Forget(key);
   commandRequester = 0;
   if (lockCount_ > 0 && lockHolder_ == key) {
     lockHolder_ = 0;
@@ -222,22 +209,16 @@ void DeviceSession::ScheduleNextPick() {
 }
 
 void DeviceSession::PickNext() {
-  if (Busy() || queue_.empty()) return;
-  auto pick = queue_.begin();
-  if (lockCount_ > 0) {
-    while (pick != queue_.end() && pick->key != lockHolder_) ++pick;
-    if (pick == queue_.end()) return;
-  }
-  Queued entry = std::move(*pick);
-  queue_.erase(pick);
+  if (Busy()) return;
+  RequestQueue::Entry entry;
+  if (!queue_.Take(lockCount_ > 0 ? lockHolder_ : 0, entry)) return;
   Serve(std::move(entry.message), entry.key);
 }
 
 void DeviceSession::FailCurrentAndQueued(int currentResult) {
   CompleteCurrent(currentResult);
-  while (!queue_.empty()) {
-    Queued entry = std::move(queue_.front());
-    queue_.pop_front();
+  RequestQueue::Entry entry;
+  while (queue_.Take(0, entry)) {
     currentType_ = entry.message.Type();
     currentKey_ = entry.key;
     currentSequence_ = entry.message.Sequence();
@@ -284,7 +265,7 @@ void DeviceSession::Release() {
   if (link_) link_->Release();
   link_.reset();
   CloseAndDelete(nextTimer_);
-  queue_.clear();
+  queue_.Clear();
 }
 
 }  // namespace lanx

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include <uv.h>
@@ -13,6 +12,7 @@
 #include "device_link.h"
 #include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
+#include "owner_requests.h"
 
 namespace lanx {
 
@@ -72,10 +72,6 @@ class DeviceSession {
   uint32_t CurrentSequence() const { return currentSequence_; }
 
  private:
-  struct Queued {
-    uint32_t key;
-    Message message;
-  };
   void ServeLock(bool lock);
   void ServeClose();
   void FailCurrentAndQueued(int currentResult);
@@ -87,7 +83,7 @@ class DeviceSession {
   uint8_t currentType_ = 0;
   uint32_t currentKey_ = 0;
   uint32_t currentSequence_ = 0;
-  std::deque<Queued> queue_;
+  RequestQueue queue_;
   uint32_t lockHolder_ = 0;
   int lockCount_ = 0;
   uv_timer_t* nextTimer_ = nullptr;

@@ -56,8 +56,8 @@ void SessionChannel::Connect(uv_loop_t* loop, const sockaddr_in& to, int writeTi
   writeBusy_ = false;
   deferred_ = nullptr;
   reading_ = false;
-  fill_ = lengthFill_ = greetingFill_ = 0;
-  greeting_.clear();
+  fill_ = 0;
+  greeting_.Reset();
   state_ = ChannelState::Connecting;
   const int r = uv_tcp_connect(&h->connect, &h->tcp, reinterpret_cast<const sockaddr*>(&to),
                                [](uv_connect_t* req, int status) {
@@ -80,7 +80,7 @@ void SessionChannel::OnConnected(int status) {
     Close();
     return;
   }
-  lengthFill_ = 0;
+  greeting_.Reset();
   ResumeReading();
   SetState(ChannelState::GreetingLength);
 }
@@ -88,13 +88,9 @@ void SessionChannel::OnConnected(int status) {
 void SessionChannel::Alloc(uv_buf_t* buf) {
   switch (state_) {
     case ChannelState::GreetingLength:
-      buf->base = reinterpret_cast<char*>(lengthBytes_ + lengthFill_);
-      buf->len = sizeof lengthBytes_ - lengthFill_;
-      return;
     case ChannelState::GreetingBody:
-      // Exactly the greeting: nothing that follows it is read here.
-      buf->base = reinterpret_cast<char*>(greeting_.data() + greetingFill_);
-      buf->len = greeting_.size() - greetingFill_;
+      buf->base = reinterpret_cast<char*>(greeting_.Space());
+      buf->len = greeting_.SpaceSize();
       return;
     default:
       buf->base = reinterpret_cast<char*>(readBuffer_ + fill_);
@@ -111,29 +107,19 @@ void SessionChannel::OnRead(ssize_t n) {
   }
   const size_t got = static_cast<size_t>(n);
   switch (state_) {
-    case ChannelState::GreetingLength: {
-      lengthFill_ += got;
-      if (lengthFill_ < sizeof lengthBytes_) return;
-      const uint32_t length = ReadU32(lengthBytes_);
-      if (length > kGreetingMax) {
-        Close();
-        return;
-      }
-      if (length == 0) {
-        GreetingDone();
-        return;
-      }
-      greeting_.assign(length, 0);
-      greetingFill_ = 0;
-      SetState(ChannelState::GreetingBody);
-      return;
-    }
+    case ChannelState::GreetingLength:
     case ChannelState::GreetingBody:
-      greetingFill_ += got;
-      if (greetingFill_ < greeting_.size()) return;
-      greeting_.clear();
-      greeting_.shrink_to_fit();
-      GreetingDone();
+      switch (greeting_.Got(got)) {
+        case GreetingStep::Refused:
+          Close();
+          return;
+        case GreetingStep::Done:
+          GreetingDone();
+          return;
+        case GreetingStep::More:
+          if (greeting_.InBody() && state_ == ChannelState::GreetingLength) SetState(ChannelState::GreetingBody);
+          return;
+      }
       return;
     case ChannelState::Ready:
       fill_ += got;

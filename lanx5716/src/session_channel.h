@@ -11,10 +11,11 @@
 
 #include <uv.h>
 
+#include "greeting_reader.h"
+
 namespace lanx {
 
 constexpr size_t kUnitBytes = 1024;
-constexpr uint32_t kGreetingMax = 2048;
 
 enum class ChannelState { Closed = 0, Connecting = 1, Closing = 2, GreetingLength = 3, GreetingBody = 4, Ready = 5 };
 
@@ -70,7 +71,6 @@ class SessionChannel {
   bool StartWrite(const uint8_t* data);
   void OnWriteTimeout();
   void OnHandleClosed();
-  void BeginGreetingBody();
   void GreetingDone();
   void DeliverUnits();
   void Alloc(uv_buf_t* buf);
@@ -89,10 +89,7 @@ class SessionChannel {
   uint8_t* readBuffer_;
   size_t readCapacity_;
   size_t fill_ = 0;
-  uint8_t lengthBytes_[4] = {};
-  size_t lengthFill_ = 0;
-  std::vector<uint8_t> greeting_;
-  size_t greetingFill_ = 0;
+  GreetingReader greeting_;
 };
 
 }  // namespace lanx

@@ -161,8 +161,11 @@ int32_t CDUnitSrv::Queue(const std::vector<uint8_t>* frame, int32_t kind, uint32
     ++dropped_;
     return kQueueFull;
   }
-  if (outStart_ > 0 && outStart_ == out_.size()) {
-    out_.clear();
+  // What was sent goes once it is at least as much as what waits, so a host
+  // that always lags a little does not keep every byte sent since the queue
+  // was last empty (the move costs no more than the bytes sent).
+  if (outStart_ > 0 && outStart_ >= out_.size() - outStart_) {
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outStart_));
     outStart_ = 0;
   }
   if (frame)
@@ -170,6 +173,11 @@ int32_t CDUnitSrv::Queue(const std::vector<uint8_t>* frame, int32_t kind, uint32
   else
     AppendValues(out_, kind, count, values);
   return FlushLocked() ? kOk : kNotConnected;
+}
+
+size_t CDUnitSrv::HeldSendBytes() const {
+  std::lock_guard<std::mutex> lock(sendLock_);
+  return out_.size();
 }
 
 int32_t CDUnitSrv::Report(int32_t kind, float value) {

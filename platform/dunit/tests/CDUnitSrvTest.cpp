@@ -1,6 +1,7 @@
 // The server control against a real socket, with the test as the host.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,28 @@ TEST_F(ServerLink, AHostThatStopsReadingCostsBoundedMemoryAndNoBlocking) {
   dunit::Frame f;
   ASSERT_TRUE(host_->Read(&f));
   EXPECT_EQ(f.values.values.size(), wave.size());
+}
+
+TEST_F(ServerLink, AHostThatReadsSlowerThanTheUnitSendsCostsBoundedMemory) {
+  Connect();
+  // The host keeps reading, but half as fast as lists are made: the queue
+  // never runs empty, and what it already sent must not pile up behind it.
+  std::vector<float> wave(1 << 18, 1.0f);  // 1 MiB a list
+  std::vector<uint8_t> sink(1 << 19);
+  for (int i = 0; i < 200; ++i) {
+    server_.SendValues(0, static_cast<uint32_t>(wave.size()), wave.data());
+    for (size_t got = 0; got < sink.size();) {
+      pollfd p{host_->UnitFd(), POLLIN, 0};
+      if (::poll(&p, 1, 1000) != 1) break;
+      const ssize_t n = ::recv(host_->UnitFd(), sink.data(), sink.size() - got, 0);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+  }
+  EXPECT_TRUE(server_.IsConnected());
+  EXPECT_GT(server_.DroppedLists(), 0u);
+  // At most 16 MiB waiting, and no more already sent than waits.
+  EXPECT_LE(server_.HeldSendBytes(), 2 * ((16u << 20) + sizeof(float) * wave.size() + 64));
 }
 
 TEST_F(ServerLink, AHostThatGoesAwayEndsSendingQuietly) {

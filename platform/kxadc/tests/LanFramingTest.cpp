@@ -107,7 +107,7 @@ class CutterFixture : public ::testing::Test {
     cutter = std::make_unique<FrameCutter>(plan, kVoltsPerCode, 2, ring);
   }
   // Channel 1: volts of a sine; channel 2 a square; both at `hz`.
-  void Feed(double seconds, double amp = 1.0, double hz = 1000.0) {
+  void Feed(double seconds, double amp = 1.0, double hz = 1000.0, double offset = 0.0) {
     const auto pairs = static_cast<std::uint64_t>(seconds * plan.rate);
     const std::uint64_t base = fed;
     std::vector<std::int16_t> words;
@@ -115,7 +115,8 @@ class CutterFixture : public ::testing::Test {
     for (std::uint64_t p = 0; p < pairs; ++p) {
       const double t = static_cast<double>(base + p) / plan.rate;
       const double x = t * hz - std::floor(t * hz);
-      words.push_back(static_cast<std::int16_t>(std::lround(amp * std::sin(2 * kPi * x) / kVoltsPerCode)));
+      words.push_back(
+          static_cast<std::int16_t>(std::lround((offset + amp * std::sin(2 * kPi * x)) / kVoltsPerCode)));
       words.push_back(static_cast<std::int16_t>(std::lround((x < 0.5 ? 0.5 : -0.5) / kVoltsPerCode)));
       if (words.size() == 2 * 4096 || p + 1 == pairs) {
         cutter->OnWords(2 * fed, words.data(), words.size());
@@ -223,6 +224,22 @@ TEST_F(CutterFixture, PeakDetectKeepsEachPairsExtremesAndAverageTheMean) {
   int largest = 0;
   for (int v : LastFrame(0)) largest = std::max(largest, std::abs(v));
   EXPECT_LE(largest, 3);
+}
+
+TEST_F(CutterFixture, AcCouplingTakesTheOffsetAwayBeforeTheTrigger) {
+  ParamRecord r = Record(1e-3, AcquisitionMode::Sample);  // 11.5 ms: whole periods average out
+  r.SetU16(off::kCoupling1, 1);
+  Make(r);
+  Feed(0.2, 1.0, 1000.0, 1.5);  // a 1 V sine on 1.5 V
+  ASSERT_GE(Frames(), 3);
+  const std::vector<int> f = LastFrame(0);
+  double mean = 0;
+  for (int v : f) mean += v;
+  mean /= static_cast<double>(f.size());
+  EXPECT_NEAR(mean, 0.0, 200.0);  // 1.5 V would read 24576
+  const int mid = static_cast<int>(std::lround(f.size() / 2.0));
+  EXPECT_GE(f[mid], 0);
+  EXPECT_LT(f[mid - 1], 0);
 }
 
 TEST_F(CutterFixture, NormalWaitsForACrossingAndAutoSendsWithoutOne) {

@@ -367,7 +367,11 @@ std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
   int best = -1;
   for (int i = std::max(first, 1); i <= last; ++i) {
     const float v = points_[static_cast<size_t>(i)];
-    if (std::isfinite(v) && v > 0.0f && (best < 0 || v > points_[static_cast<size_t>(best)]))
+    // A component stands out from its neighbours, also those beyond the
+    // visible range: the highest point of a zoomed slope is none.
+    const bool top = v >= points_[static_cast<size_t>(i - 1)] &&
+                     (i + 1 >= n || v >= points_[static_cast<size_t>(i + 1)]);
+    if (std::isfinite(v) && v > 0.0f && top && (best < 0 || v > points_[static_cast<size_t>(best)]))
       best = i;
   }
   if (best < 0)

@@ -121,6 +121,26 @@ TEST(Grid, PeakIsInterpolatedBetweenBins) {
   EXPECT_FALSE(flat->FindPeak()); // nothing above zero
 }
 
+TEST(Grid, APeakIsAComponentNotTheEdgeOfAZoomedSlope) {
+  // A large line at bin 5 falling off to the right, and a small one at bin 40.
+  std::vector<float> v(64);
+  for (int i = 0; i < 64; ++i)
+    v[static_cast<size_t>(i)] = static_cast<float>(1000.0 / (1 + std::abs(i - 5)));
+  v[40] = 200.0f;
+  auto g = MakeGraph(64, 1.0);
+  g->PutPoints(v.data());
+  ASSERT_TRUE(g->FindPeak());
+  EXPECT_NEAR(g->FindPeak()->x, 5.0, 0.5);
+  // Zoomed onto the slope alone: its highest visible point is no component.
+  ASSERT_TRUE(g->SetVisibleRange(10.0, 30.0));
+  EXPECT_FALSE(g->FindPeak());
+  // Zoomed onto the slope and the small line: the line, however high the
+  // slope's start.
+  ASSERT_TRUE(g->SetVisibleRange(8.0, 50.0));
+  ASSERT_TRUE(g->FindPeak());
+  EXPECT_NEAR(g->FindPeak()->x, 40.0, 0.5);
+}
+
 TEST(Grid, StateBlockRoundTripsAndMarksNoPointer) {
   auto g = MakeGraph(513, 2.5);
   g->SetVisibleRange(100.0, 300.0);

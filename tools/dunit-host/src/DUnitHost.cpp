@@ -108,8 +108,8 @@ void DUnitHost::Accept() {
     return;
   }
   unit_ = fd;
+  greeted_ = false;
   parser_ = dunit::DUnitFrameParser(dunit::DUnitFrameParser::Side::Host);
-  Print("connected");
 }
 
 void DUnitHost::CloseUnit(const char* why) {
@@ -120,7 +120,9 @@ void DUnitHost::CloseUnit(const char* why) {
   }
   ::close(unit_);
   unit_ = -1;
-  Print("disconnected");
+  if (greeted_)
+    Print("disconnected");
+  greeted_ = false;
 }
 
 void DUnitHost::ReadUnit() {
@@ -140,13 +142,21 @@ void DUnitHost::ReadUnit() {
       const std::string why = "malformed frame from the unit: " + parser_.Error();
       return CloseUnit(why.c_str());
     }
+    // A unit says hello first; until then the peer may be anything that
+    // connects, another host checking whether this one lives among them.
+    if (frame.type == dunit::FrameType::Hello) {
+      if (!greeted_) Print("connected");
+      greeted_ = true;
+      continue;
+    }
+    if (!greeted_) return CloseUnit("the unit did not say hello first");
     const std::string line = EventLine(frame, full_);
     if (!line.empty()) Print(line);
   }
 }
 
 bool DUnitHost::SendToUnit(const std::vector<uint8_t>& frame) {
-  if (unit_ < 0) {
+  if (unit_ < 0 || !greeted_) {
     std::fprintf(err_, "dunit-host: no unit connected\n");
     std::fflush(err_);
     return false;

@@ -40,6 +40,7 @@ class DUnitHost {
   std::FILE* err_;
   int listen_ = -1;
   int unit_ = -1;
+  bool greeted_ = false;  // the unit said hello: "connected" was printed
   dunit::DUnitFrameParser parser_{dunit::DUnitFrameParser::Side::Host};
   std::string input_;
 };

@@ -1,11 +1,13 @@
 // dunit-host: the larger system's side of the data-unit link, for people and
 // scripts. See README.md.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,23 @@ int Usage() {
 }
 
 int PrintResources(const char* program) {
+  // A directory, a pipe or a device is no program file: reading one would
+  // fail, block or never end.
+  struct stat st {};
+  if (::stat(program, &st) != 0) {
+    std::fprintf(stderr, "dunit-host: %s: %s\n", program, std::strerror(errno));
+    return 1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "dunit-host: %s: not a plain file\n", program);
+    return 1;
+  }
   std::ifstream in(program, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     std::fprintf(stderr, "dunit-host: cannot read %s\n", program);
     return 1;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<dunit::DUnitResource> resources;
   std::string why;
   if (!dunit::ReadDUnitResources(bytes.data(), bytes.size(), &resources, &why)) {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "dunit/CDUnitSrv.h"
+#include "dunit/DUnitWire.h"
 #include "dunit_testing/TestHost.h"
 
 extern char** environ;
@@ -122,6 +123,17 @@ class HostProgram : public ::testing::Test {
     }
     return false;
   }
+  // A peer that is no server control: a plain socket connected to the host,
+  // -1 when it could not connect.
+  int RawPeer() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
   dunit_testing::TestDir dir_;
 };
 
@@ -205,20 +217,41 @@ TEST_F(HostProgram, AUnitSendingGarbageIsDroppedAndTheHostListensOn) {
   EXPECT_EQ(host.Line(), "connected");
   EXPECT_EQ(host.Line(), "disconnected");
   // A raw peer: an oversized frame header.
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = RawPeer();
+  ASSERT_GE(fd, 0);
   const uint8_t bad[8] = {0xFF, 0xFF, 0xFF, 0xFF, 1, 5, 0, 0};
   ASSERT_EQ(::write(fd, bad, 8), 8);
-  EXPECT_EQ(host.Line(), "connected");
-  EXPECT_EQ(host.Line(), "disconnected");
   EXPECT_NE(host.ErrorLine().find("malformed"), std::string::npos);
   ::close(fd);
   dunit::CDUnitSrv unit(Socket());
   ASSERT_TRUE(ConnectUnit(unit));
   EXPECT_EQ(host.Line(), "connected");
+}
+
+TEST_F(HostProgram, OnlyAPeerThatSaysHelloIsAUnit) {
+  HostProcess host({"--socket", Socket()});
+  dunit::CDUnitSrv probe(Socket());
+  ASSERT_TRUE(ConnectUnit(probe));  // the host listens
+  probe.Disconnect();
+  EXPECT_EQ(host.Line(), "connected");
+  EXPECT_EQ(host.Line(), "disconnected");
+  // A second host finds the first alive by connecting to it; to the first
+  // that is no unit coming and going.
+  HostProcess second({"--socket", Socket()});
+  EXPECT_NE(second.ErrorLine().find("another host listens"), std::string::npos);
+  EXPECT_EQ(second.Wait(), 1);
+  // Nor is a peer whose first frame is anything but hello.
+  const int fd = RawPeer();
+  ASSERT_GE(fd, 0);
+  const auto report = dunit::EncodeReport(2, 1.0f);
+  ASSERT_EQ(::write(fd, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+  EXPECT_NE(host.ErrorLine().find("hello"), std::string::npos);
+  ::close(fd);
+  dunit::CDUnitSrv unit(Socket());
+  ASSERT_TRUE(ConnectUnit(unit));
+  EXPECT_EQ(host.Line(), "connected");
+  ASSERT_EQ(unit.Report(2, 5.0f), 0);
+  EXPECT_EQ(host.Line(), "report 2 5");
 }
 
 TEST_F(HostProgram, AUnitOfAnotherUserIsRefused) {
@@ -237,16 +270,22 @@ TEST_F(HostProgram, AUnitOfAnotherUserIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setuid(65534) != 0) ::_exit(3);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
-    ::_exit(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : 4);
+    ::_exit(RawPeer() >= 0 ? 0 : 4);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user reached the socket";
   EXPECT_EQ(host.ErrorLine(), "dunit-host: refused a unit of user 65534");
+}
+
+TEST_F(HostProgram, ResourcesOfAnythingButAPlainFileAreRefused) {
+  const std::string fifo = dir_.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_.Path(), fifo}) {
+    HostProcess host({"--resources", path});
+    EXPECT_NE(host.ErrorLine().find("not a plain file"), std::string::npos) << path;
+    EXPECT_EQ(host.Wait(), 1) << path;
+  }
 }
 
 TEST_F(HostProgram, RefusesAPathThatIsNoSocketAndLeavesItAlone) {

@@ -17,6 +17,8 @@ using lanclient::StreamEvent;
 namespace block = lanclient::block;
 
 constexpr int kConnectTimeoutMs = 3000;
+constexpr int kOpenAttempts = 3;
+constexpr int kDriverFailed = 0x800;
 constexpr int kTimeoutMs = 2000;
 constexpr std::uint32_t kRingSamples = 0x100000;
 constexpr std::uint16_t kWordsPerPacket = 256;
@@ -79,7 +81,16 @@ bool Recorder::Run(const RecorderOptions& o, const std::function<void(const Prog
   const auto began = std::chrono::steady_clock::now();
   summary = RecordingSummary{};
   const int dev = o.device;
-  int rc = api_.Open(dev, kConnectTimeoutMs, kTimeoutMs, o.host.c_str(), o.port);
+  // An open refused at once can meet this process's owner role still ending
+  // from an earlier close: a few tries a moment apart.
+  int rc = 0;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    const auto tried = std::chrono::steady_clock::now();
+    rc = api_.Open(dev, kConnectTimeoutMs, kTimeoutMs, o.host.c_str(), o.port);
+    // Only a refusal at once; a module that does not answer is not asked again.
+    if (rc != kDriverFailed || std::chrono::steady_clock::now() - tried > std::chrono::milliseconds(100)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   if (rc != 0) {
     error = "cannot reach the module at " + o.host + ":" + std::to_string(o.port) +
             " (driver result " + std::to_string(rc) + ")";

@@ -1,5 +1,6 @@
 #include "analysis/CMeasureStatistics.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace velmora {
@@ -20,7 +21,8 @@ void CMeasureStatistics::Follow(int field, const MeasureStatisticsKey& key) {
 void CMeasureStatistics::Add(int field, const MeasureStatisticsKey& key, double value) {
   if (!ValidField(field)) return;
   Follow(field, key);
-  fields_[static_cast<std::size_t>(field)].values.Add(value);
+  // Not a number: it would stay in the mean and σ until the next reset.
+  if (std::isfinite(value)) fields_[static_cast<std::size_t>(field)].values.Add(value);
 }
 
 void CMeasureStatistics::Reset() {

@@ -2,6 +2,9 @@
 // known marker places, against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "MeasureFixture.h"
 #include "analysis/CursorReadout.h"
 
@@ -100,26 +103,24 @@ TEST_F(CursorReadoutsTest, VoltagesFollowTheMarkerOnTheDisplayAtTheMomentOfTheCa
   EXPECT_EQ(reader_.ReadCursorField(0), "500 мВ");
 }
 
+// No samples: an empty buffer, or buffers cleared by a restart (normal trigger
+// mode waiting), whose zeros are no 0 V reading.
 TEST_F(CursorReadoutsTest, WithoutSamplesVoltagesAreUnknownWhileTimesStillRead) {
-  buffers_.display[kChannel1].clear();
-  for (int type : {CursorVoltsDifference, Cursor1Volts, Cursor2Volts}) {
-    fields_[0].vertType = type;
-    EXPECT_EQ(reader_.ReadCursorField(0), "?") << type;
+  const std::pair<const char*, std::function<void(SampleBuffers&)>> cases[] = {
+      {"empty buffer", [](SampleBuffers& b) { b.display[kChannel1].clear(); }},
+      {"cleared buffers", [](SampleBuffers& b) { b.holdsSamples = false; }},
+  };
+  for (const auto& [name, empty] : cases) {
+    const SampleBuffers kept = buffers_;
+    empty(buffers_);
+    for (int type : {CursorVoltsDifference, Cursor1Volts, Cursor2Volts}) {
+      fields_[0].vertType = type;
+      EXPECT_EQ(reader_.ReadCursorField(0), "?") << name << " " << type;
+    }
+    fields_[0].vertType = CursorTimeDifference;
+    EXPECT_EQ(reader_.ReadCursorField(0), "100 мкс") << name;
+    buffers_ = kept;
   }
-  fields_[0].vertType = CursorTimeDifference;
-  EXPECT_EQ(reader_.ReadCursorField(0), "100 мкс");
-}
-
-// Buffers cleared by a restart hold no signal yet (normal trigger mode
-// waiting): their zeros are no 0 V reading.
-TEST_F(CursorReadoutsTest, ClearedBuffersReadNoVoltage) {
-  buffers_.holdsSamples = false;
-  for (int type : {CursorVoltsDifference, Cursor1Volts, Cursor2Volts}) {
-    fields_[0].vertType = type;
-    EXPECT_EQ(reader_.ReadCursorField(0), "?") << type;
-  }
-  fields_[0].vertType = Cursor1Time;
-  EXPECT_EQ(reader_.ReadCursorField(0), "-175 мкс");
 }
 
 TEST_F(CursorReadoutsTest, InRollModeTheMarkersReadTheStripOnScreen) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -91,6 +92,28 @@ TEST(MeasureStatisticsTest, AFieldStartsAfreshOnANewKeyAndOthersKeepTheirs) {
   st.Add(-1, {0, MeasureMean, 13}, 1.0);
   EXPECT_EQ(st.Field(5).values.Count(), 0);
   EXPECT_EQ(st.Field(-1).values.Count(), 0);
+}
+
+// A reading that is no number would stay in the mean, σ and one extreme
+// until the next reset; it is left out, as a failed reading is.
+TEST(MeasureStatisticsTest, ReadingsThatAreNoNumberAreLeftOut) {
+  CMeasureStatistics st;
+  const MeasureStatisticsKey key{0, MeasureRiseTime, 13};
+  st.Add(0, key, 2.0);
+  st.Add(0, key, std::numeric_limits<double>::infinity());
+  st.Add(0, key, std::nan(""));
+  st.Add(0, key, -std::numeric_limits<double>::infinity());
+  st.Add(0, key, 4.0);
+  const RunningStatistics& v = st.Field(0).values;
+  EXPECT_EQ(v.Count(), 2);
+  EXPECT_EQ(v.Mean(), 3.0);
+  EXPECT_EQ(v.Minimum(), 2.0);
+  EXPECT_EQ(v.Maximum(), 4.0);
+  EXPECT_EQ(v.Current(), 4.0);
+  EXPECT_EQ(v.Sigma(), 1.0);
+  // The key is still followed: a new one starts afresh even on such a reading.
+  st.Add(0, {1, MeasureRiseTime, 13}, std::nan(""));
+  EXPECT_EQ(st.Field(0).values.Count(), 0);
 }
 
 // A square of a new amplitude on every tick: field 0 reads its peak-to-peak.

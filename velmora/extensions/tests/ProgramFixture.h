@@ -76,6 +76,14 @@ class ProgramFixture : public ::testing::Test {
     ASSERT_TRUE(d.Flags().dataReady);
   }
 
+  // The module writes in real time; the clock follows it tick by tick.
+  void Live(int ms) {
+    for (int t = 0; t < ms; t += 100) {
+      ::usleep(100000);
+      ui_->Advance(100);
+    }
+  }
+
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -59,6 +59,34 @@ TEST_F(RemoteRobustness, AFrameCutOffByTheHostIsNoCommand) {
   });
 }
 
+TEST_F(RemoteRobustness, CommandsSentJustBeforeTheHostQuitsAreAllCarriedOut) {
+  Run([&](CKxOscillographDlg& d) {
+    // A script's last lines: set a few things, then end the host at once.
+    std::vector<uint8_t> bytes;
+    auto add = [&](uint32_t code, int32_t n, uint32_t type = dunit::kValueI32) {
+      const auto f = dunit::EncodeCommand(type, code, reinterpret_cast<const uint8_t*>(&n), 4);
+      bytes.insert(bytes.end(), f.begin(), f.end());
+    };
+    add(29, 3);  // averages
+    add(0, 2);   // channel 2
+    add(21, 0, 9);  // a value type the program does not take: dropped alone
+    add(3, 1);   // its coupling: AC
+    add(24, 1);  // falling edge
+    ASSERT_TRUE(host_->Write(bytes));
+    host_->CloseUnit();
+    // The server has taken all of it and seen the end before the program looks.
+    for (int i = 0; i < 2000 && ext_.Remote()->Server().IsConnected(); ++i)
+      ::usleep(1000);
+    ASSERT_FALSE(ext_.Remote()->Server().IsConnected());
+    for (int i = 0; i < 100 && ui_->PendingMessages() > 0; ++i)
+      ui_->DeliverPosted();
+    EXPECT_EQ(d.Settings().averagesIndex, 3);
+    EXPECT_EQ(d.Settings().coupling[2], 1);
+    EXPECT_EQ(d.Settings().triggerSlope, 1);
+    ExpectNormalFrontPanel(d);
+  });
+}
+
 TEST_F(RemoteRobustness, AnOversizedFrameIsRefusedBeforeItArrives) {
   Run([&](CKxOscillographDlg& d) {
     ASSERT_TRUE(host_->Write({0xF0, 0xFF, 0xFF, 0x7F, 1, 2, 0, 0}));

@@ -2,78 +2,16 @@
 // simulated module (1 kHz sine on channel 1): "СПЕКТР" opens the spectrum
 // window with the sine's peak at 1 kHz on its axis, closing the window
 // releases the button, and showing it again reuses the same window.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "ProgramFixture.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
 
-#include <kxadc/kxadc_sim.h>
-
-#include "extensions/CProgramExtensions.h"
-#include "panel/CKxOscillographDlg.h"
-#include "panel/DisplayControlFactory.h"
-#include "panel/PanelIds.h"
 #include "panel/PanelTexts.h"
-#include "ui/HeadlessUi.h"
 
 namespace velmora {
 namespace {
 
-class SpectrumProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velmora_spectrum_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VELMORA_COM_REGISTRY_DIR", (dir_ + "/Tessarin").c_str(), 1);
-    ASSERT_EQ(KxSimConfigure("devices=0"), 0);
-    ui_ = std::make_unique<ui::HeadlessUi>();
-    Create();
-  }
-  // A new start of the program on the same configuration folder.
-  void Create() {
-    dlg_.reset();
-    ext_ = std::make_unique<CProgramExtensions>();
-    plotra::_DPlotra* display = nullptr;
-    ASSERT_EQ(CreateDisplayControl(PLOTRA_LIBRARY_PATH, &display), com::S_OK);
-    PanelEnvironment env;
-    env.configDirectory = dir_;
-    env.resultDirectory = dir_ + "/result";
-    env.extensions = ext_.get();
-    dlg_ = std::make_unique<CKxOscillographDlg>(*display, env);
-    display->Release();
-  }
-  void TearDown() override {
-    dlg_.reset();
-    ext_.reset();
-    ui_.reset();
-    KxSimConfigure("devices=0");
-    ::unsetenv("VELMORA_COM_REGISTRY_DIR");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  void Run(std::function<void(CKxOscillographDlg&)> body) {
-    ui_->PushModalScript([body](ui::CDialog& d) { body(static_cast<CKxOscillographDlg&>(d)); });
-    dlg_->DoModal();
-  }
-  // The module writes in real time; the clock follows it tick by tick.
-  void Live(int ms) {
-    for (int t = 0; t < ms; t += 100) {
-      ::usleep(100000);
-      ui_->Advance(100);
-    }
-  }
-
-  std::string dir_;
-  std::unique_ptr<ui::HeadlessUi> ui_;
-  std::unique_ptr<CProgramExtensions> ext_;
-  std::unique_ptr<CKxOscillographDlg> dlg_;
-};
+class SpectrumProgram : public test::ProgramFixture {};
 
 TEST_F(SpectrumProgram, TheButtonOpensTheWindowWithTheSinePeakAtOneKilohertz) {
   bool checked = false;
@@ -182,7 +120,9 @@ TEST_F(SpectrumProgram, TheGraphsOptionsComeBackThroughTheSettingsFile) {
     spectrum.Graph(kChannel1)->UserSetPeakReadout(true);
     spectrum.Graph(kChannel2)->SetPointer(40, 40);
   }); // the shutdown writes the file
-  Create();
+  // A new start of the program on the same configuration folder.
+  dlg_.reset();
+  ext_ = std::make_unique<CProgramExtensions>();
   Run([&](CKxOscillographDlg& d) {
     CSpectrDlg& spectrum = ext_->SpectrumWindow();
     ASSERT_TRUE(spectrum.SavesLoaded());

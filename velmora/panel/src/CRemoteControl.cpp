@@ -54,8 +54,16 @@ void CRemoteControl::OnCommandMessage() {
   RemoteCommand c;
   if (reader_.Read(server_, &c))
     Execute(c);
-  if (!server_.IsConnected() && dlg_.Flags().remoteMode)
+  if (!server_.IsConnected() && dlg_.Flags().remoteMode) {
+    // What the host sent before it went is still carried out, in order:
+    // ending remote mode empties the server's queue. Every read takes one
+    // command off it, whatever becomes of it; the bound is the queue's.
+    int32_t size = 0;
+    for (int i = 0; i < 4096 && server_.GetPendingSize(&size) == 0; ++i)
+      if (reader_.Read(server_, &c))
+        Execute(c);
     EndRemoteMode();
+  }
 }
 
 void CRemoteControl::EndRemoteMode() {

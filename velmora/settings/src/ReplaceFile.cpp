@@ -116,7 +116,7 @@ bool ReplaceFile(const std::string& named, const std::string& bytes, std::string
       *reason = Reason(errno);
     return false;
   }
-  bool ok = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
+  bool ok = (!exists || ::fchmod(fd, existing.st_mode & 0777) == 0) && WriteAll(fd, bytes) &&
             ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {

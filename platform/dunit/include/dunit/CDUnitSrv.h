@@ -80,6 +80,9 @@ class CDUnitSrv : public IDUnitCommandSource {
   const std::string& SocketPath() const { return path_; }
   // Lists dropped because the host did not keep up.
   uint64_t DroppedLists() const { return dropped_.load(); }
+  // Bytes the outgoing queue holds now: those waiting and those already sent
+  // that it has not let go of yet (never more than are waiting).
+  size_t HeldSendBytes() const;
 
  private:
   void ReaderLoop();
@@ -103,7 +106,7 @@ class CDUnitSrv : public IDUnitCommandSource {
   std::deque<bool> shows_;
   std::string error_;
 
-  std::mutex sendLock_;  // the outgoing bytes
+  mutable std::mutex sendLock_;  // the outgoing bytes
   std::vector<uint8_t> out_;
   size_t outStart_ = 0;
 };

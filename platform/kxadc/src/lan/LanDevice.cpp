@@ -15,6 +15,8 @@ constexpr int32_t kRingSamples = 0x100000;
 constexpr uint16_t kWordsPerPacket = 256;  // divides the driver's ring: packets never straddle its end
 constexpr auto kPollPeriod = std::chrono::milliseconds(2);
 constexpr int kLinkOpen = 0;
+constexpr int kOpenAttempts = 3;
+constexpr int kDriverFailed = 0x800;
 
 }  // namespace
 
@@ -46,8 +48,18 @@ bool LanDevice::LinkOpen() const { return api_ != nullptr && api_->GetReady(numb
 int LanDevice::Open() {
   if (open_) return kOk;
   if (!EnsureDriver()) return kFailed;
-  if (api_->Open(number_, kConnectTimeoutMs, kTimeoutMs, address_.host.c_str(), address_.port) != 0)
-    return kFailed;
+  // The program probes (open, close) and opens again at once: an open refused
+  // at once can meet this process's owner role still ending from that close,
+  // so a few tries a moment apart.
+  int rc = 0;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    const auto tried = std::chrono::steady_clock::now();
+    rc = api_->Open(number_, kConnectTimeoutMs, kTimeoutMs, address_.host.c_str(), address_.port);
+    // Only a refusal at once; a module that does not answer is not asked again.
+    if (rc != kDriverFailed || std::chrono::steady_clock::now() - tried > std::chrono::milliseconds(100)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  if (rc != 0) return kFailed;
   open_ = true;
   return kOk;
 }

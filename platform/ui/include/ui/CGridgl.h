@@ -164,9 +164,10 @@ class CGridgl : public CPanelControl {
     double x;     // on the axis, between bins
     double level; // in the level unit (not decibels)
   };
-  // The largest component among the visible points, its position and level
-  // interpolated on a parabola through the log magnitudes of the bin and its
-  // neighbours; nothing when no point is above zero.
+  // The largest component among the visible points (a point no lower than
+  // either neighbour), its position and level interpolated on a parabola
+  // through the log magnitudes of the bin and its neighbours; nothing when no
+  // such point is above zero.
   std::optional<Peak> FindPeak() const;
   std::string PeakText(const Peak& p) const;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
@@ -45,6 +46,23 @@ QRect GridPlotArea(const QRect& r, const QFont& font) {
   const int bottom = 2 * fm.height() + 6;         // tick labels and unit
   const int right = fm.horizontalAdvance(QStringLiteral("000")) + 4;
   return r.adjusted(left, top, -right, -bottom);
+}
+
+GridReadoutPlaces PlaceGridReadouts(const QRect& r, const QFont& font, const QString& pointerText,
+                                    const QString& peakText) {
+  const QFontMetrics fm(font);
+  const QRect plot = GridPlotArea(r, font);
+  const int h = fm.height();
+  GridReadoutPlaces places;
+  if (!pointerText.isEmpty())
+    places.pointer = QRect(plot.left(), r.top() + 3, fm.horizontalAdvance(pointerText), h);
+  if (!peakText.isEmpty()) {
+    const int w = fm.horizontalAdvance(peakText);
+    places.peak = QRect(r.right() - 4 - w, r.top() + 3, w, h);
+    if (!places.pointer.isNull() && places.peak.left() < places.pointer.right() + fm.horizontalAdvance(QStringLiteral("  ")))
+      places.peak = QRect(plot.right() - 4 - w, plot.top() + 3, w, h);
+  }
+  return places;
 }
 
 void PaintGrid(QPainter& p, const CGridgl& g, const QRect& r, const QFont& font) {
@@ -174,29 +192,40 @@ void PaintGrid(QPainter& p, const CGridgl& g, const QRect& r, const QFont& font)
         p.drawRect(QRectF(q.x() - 1.5, q.y() - 1.5, 3, 3));
   }
 
+  // The two readouts share the row above the plot while they fit side by side.
+  const bool pointerInPlot = g.HasPointer() && g.PointerX() >= plot.left() && g.PointerX() <= plot.right();
+  QString pointerText, peakText;
+  if (pointerInPlot && g.Switch(CGridgl::kPropReadoutShown))
+    pointerText = Utf8(g.ReadoutAt(vMin + (g.PointerX() - plot.left()) * xSpan / plot.width()));
+  const auto peak = g.PeakReadout() ? g.FindPeak() : std::nullopt;
+  if (peak)
+    peakText = Utf8(g.PeakText(*peak));
+  const GridReadoutPlaces places = PlaceGridReadouts(r, font, pointerText, peakText);
+
   // The peak readout: a mark on the largest component and its values.
-  if (g.PeakReadout())
-    if (auto peak = g.FindPeak()) {
-      // The mark sits just above the curve, in the readout row at the top.
-      p.setClipping(false);
-      const QPointF at(px(peak->x), py(g.ShownLevel(peak->level)));
-      p.setPen(QPen(textColour, 1));
-      p.setBrush(textColour);
-      p.drawPolygon(QPolygonF({at + QPointF(0, -2), at + QPointF(-4, -9), at + QPointF(4, -9)}));
-      p.setBrush(Qt::NoBrush);
-      const QString text = Utf8(g.PeakText(*peak));
-      p.drawText(r.right() - 4 - fm.horizontalAdvance(text), r.top() + 3 + fm.ascent(), text);
-    }
+  if (peak) {
+    // The mark sits just above the curve, in the readout row at the top.
+    p.setClipping(false);
+    const QPointF at(px(peak->x), py(g.ShownLevel(peak->level)));
+    p.setPen(QPen(textColour, 1));
+    p.setBrush(textColour);
+    p.drawPolygon(QPolygonF({at + QPointF(0, -2), at + QPointF(-4, -9), at + QPointF(4, -9)}));
+    p.setBrush(Qt::NoBrush);
+    // Moved into the plot it keeps the background under it, so the curve
+    // does not run through the text.
+    if (places.peak.top() >= plot.top())
+      p.fillRect(places.peak.adjusted(-2, 0, 2, 0), ToQColor(g.GetColour(CGridgl::kColourBackground)));
+    p.drawText(places.peak.left(), places.peak.top() + fm.ascent(), peakText);
+  }
   p.setClipping(false);
 
   // The pointer: a line through the graph and the readout of its point.
-  if (g.HasPointer() && g.PointerX() >= plot.left() && g.PointerX() <= plot.right()) {
+  if (pointerInPlot) {
     p.setPen(QPen(textColour, 1, Qt::DashLine));
     p.drawLine(g.PointerX(), plot.top(), g.PointerX(), plot.bottom());
-    if (g.Switch(CGridgl::kPropReadoutShown)) {
-      const double x = vMin + (g.PointerX() - plot.left()) * xSpan / plot.width();
+    if (!pointerText.isEmpty()) {
       p.setPen(textColour);
-      p.drawText(plot.left(), r.top() + 3 + fm.ascent(), Utf8(g.ReadoutAt(x)));
+      p.drawText(places.pointer.left(), places.pointer.top() + fm.ascent(), pointerText);
     }
   }
   p.restore();

@@ -70,6 +70,29 @@ class QtGrid : public ::testing::Test {
 };
 QApplication* QtGrid::app_ = nullptr;
 
+TEST_F(QtGrid, ThePointerAndPeakReadoutsNeverRunIntoEachOther) {
+  grid_.SetPeakReadout(true);
+  const auto peak = grid_.FindPeak();
+  ASSERT_TRUE(peak);
+  const QString peakText = QString::fromStdString(grid_.PeakText(*peak));
+  const QString pointerText = QString::fromStdString(grid_.ReadoutAt(7777.0));
+  for (int width : {360, 500, 760, 1200}) {
+    const QRect r(0, 0, width, 300);
+    const GridReadoutPlaces places = PlaceGridReadouts(r, font_, pointerText, peakText);
+    EXPECT_FALSE(places.pointer.intersects(places.peak)) << width;
+    EXPECT_TRUE(r.contains(places.pointer)) << width;
+    EXPECT_TRUE(r.contains(places.peak)) << width;
+    // Side by side when there is room for both.
+    const QFontMetrics fm(font_);
+    if (width >= 2 * (fm.horizontalAdvance(pointerText) + fm.horizontalAdvance(peakText))) {
+      EXPECT_EQ(places.peak.top(), places.pointer.top()) << width;
+    }
+  }
+  // Alone, the peak's readout keeps the top row.
+  const QRect narrow(0, 0, 360, 300);
+  EXPECT_LT(PlaceGridReadouts(narrow, font_, {}, peakText).peak.top(), GridPlotArea(narrow, font_).top());
+}
+
 TEST_F(QtGrid, DrawsABlackGraphWithTheCurveInItsColour) {
   QImage image(600, 300, QImage::Format_RGB32);
   image.fill(Qt::white);

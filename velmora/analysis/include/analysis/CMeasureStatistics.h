@@ -37,7 +37,8 @@ class CMeasureStatistics {
   // Field i (0..4) now measures key: a key other than the one gathered so far
   // starts the field afresh, also before its first reading.
   void Follow(int field, const MeasureStatisticsKey& key);
-  // A reading of field i on key (following it first).
+  // A reading of field i on key (following it first); one that is no finite
+  // number is left out.
   void Add(int field, const MeasureStatisticsKey& key, double value);
   // Every field, or one, starts afresh (its key is kept until the next reading).
   void Reset();

@@ -9,6 +9,7 @@
 #define UI_QT_QTGRIDVIEW_H
 
 #include <QRect>
+#include <QString>
 
 #include "ui/CGridgl.h"
 #include "ui_qt/QtModelView.h"
@@ -19,6 +20,16 @@ namespace ui {
 
 // Where the curve goes inside a graph of size r with this font.
 QRect GridPlotArea(const QRect& r, const QFont& font);
+// Where the two readouts of a graph of size r go: the pointer's at the top
+// left and the peak's at the top right of the row above the plot, the peak's
+// moved down into the plot's top right when the two would run into each other
+// (an empty text takes no room).
+struct GridReadoutPlaces {
+  QRect pointer;
+  QRect peak;
+};
+GridReadoutPlaces PlaceGridReadouts(const QRect& r, const QFont& font, const QString& pointerText,
+                                    const QString& peakText);
 // Draws the graph into r (the view's paint, also usable into an image).
 void PaintGrid(QPainter& p, const CGridgl& grid, const QRect& r, const QFont& font);
 
