@@ -38,19 +38,21 @@ uint32_t DeviceServer::NextKey() {
   return keyCounter_;
 }
 
-bool DeviceServer::BecomeOwner() {
-  if (role_ == kRoleStopping) return false;
-  if (role_ == kRoleRunning) return true;
-  if (attaching_.load()) return false;
+OwnerBid DeviceServer::BecomeOwner() {
+  if (role_ == kRoleStopping) return OwnerBid::kElsewhere;
+  if (role_ == kRoleRunning) return OwnerBid::kOwner;
+  if (attaching_.load()) return OwnerBid::kElsewhere;
   const ObjectNames& names = driver_.Names();
-  if (!EnsurePrivateDirectory(names.directory)) return false;
+  if (!EnsurePrivateDirectory(names.directory)) return OwnerBid::kFailed;
 
   sessions_.clear();
   sessions_.reserve(kDeviceCountU);
   for (uint32_t i = 0; i < kDeviceCountU; ++i) sessions_.push_back(std::make_unique<DeviceSession>(*this, i));
 
   bool taken = false;
+  bool opened = false;
   if (event_.Open(names.eventShm, names.eventInitLock) && mutex_.Open(names.mutexPath)) {
+    opened = true;
     taken = mutex_.TryTake();
   }
   if (taken) {
@@ -65,7 +67,7 @@ bool DeviceServer::BecomeOwner() {
       openSessions_ = 0;  // counted per session whose link starts
       role_ = kRoleRunning;
       event_.Set();
-      return true;
+      return OwnerBid::kOwner;
     }
     CloseAndDelete(listener_);
     unlink(names.pipePath.c_str());
@@ -73,7 +75,7 @@ bool DeviceServer::BecomeOwner() {
   mutex_.Close();
   event_.Close();
   FreeSessions();
-  return false;
+  return opened && !taken ? OwnerBid::kElsewhere : OwnerBid::kFailed;
 }
 
 void DeviceServer::OnConnection(uv_stream_t* listener, int status) {
@@ -397,6 +399,7 @@ void DeviceServer::FinishRoleEnd() {
   // after that must not be failed by this process's lost owner.
   driver_.Client().LostOwner();
   role_ = kNotOwner;
+  driver_.Opens().Retry();  // opens that came while the role was ending
 }
 
 void DeviceServer::FreeSessions() {

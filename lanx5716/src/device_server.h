@@ -23,6 +23,12 @@ enum RoleState { kNotOwner = 0, kRoleStopping = 1, kRoleRunning = 2 };
 
 constexpr uint32_t kOwnKey = 1;
 
+// What an attempt to take the owner role came to. Elsewhere: another process
+// holds the owner mutex (an owner this process has not attached to yet, or
+// one that is starting or ending its role), or this process's own role is
+// ending or it is attaching; the open may be tried again once that settles.
+enum class OwnerBid { kOwner, kElsewhere, kFailed };
+
 // Tests: sees every message this owner broadcasts, on the loop thread.
 using BroadcastObserver = void (*)(const Message& m);
 void SetBroadcastObserver(BroadcastObserver observer);
@@ -32,7 +38,7 @@ class DeviceServer {
   explicit DeviceServer(Driver& driver) : driver_(driver) {}
 
   // All on the loop thread.
-  bool BecomeOwner();
+  OwnerBid BecomeOwner();
   void Dispatch(Message&& m, uint32_t key);
   void Broadcast(Message&& m);
   void SendToKey(uint32_t key, Message&& m);

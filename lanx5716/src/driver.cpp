@@ -74,6 +74,7 @@ void Driver::RunLoop() {
   poller_->data = this;
   client_.Init();
   if (!stop_.IsSet()) uv_run(&loop_, UV_RUN_DEFAULT);
+  opens_.Stop();
   uv_close(reinterpret_cast<uv_handle_t*>(&loopStop_), nullptr);  // part of the Driver, never freed
   CloseAndDelete(poller_);
   client_.Shutdown();
@@ -152,9 +153,14 @@ void Driver::KeepPolling(uint64_t ns) {
   });
 }
 
-void Driver::CompleteRequest(ClientDevice& dev, int result) {
+void Driver::CompleteSentRequest(ClientDevice& dev, int result) { Complete(dev, result, true); }
+
+void Driver::CompleteRequest(ClientDevice& dev, int result) { Complete(dev, result, false); }
+
+void Driver::Complete(ClientDevice& dev, int result, bool sentOnly) {
   std::lock_guard<std::mutex> lock(dev.requestLock);
   if (dev.slot.op == nullptr || dev.completionCounter.load() != dev.slot.counterSnapshot) return;
+  if (sentOnly && dev.slotSubmitted) return;
   dev.completionCounter.fetch_add(1);
   dev.pendingType = 0;
   dev.slot.result = result;
@@ -216,11 +222,7 @@ void Driver::RouteRequest(ClientDevice& dev, Message&& m) {
   }
   switch (m.Type()) {
     case REQ_OPEN:
-      if (server_.BecomeOwner()) {
-        server_.Dispatch(std::move(m), kOwnKey);
-      } else {
-        CompleteRequest(dev, LANX_ERR_FAILED);
-      }
+      if (!TryRouteOpen(dev, m)) opens_.Add(dev, std::move(m));
       return;
     case REQ_CLOSE:
       CompleteRequest(dev, 0);  // the device stays open for the owner
@@ -234,6 +236,40 @@ void Driver::RouteRequest(ClientDevice& dev, Message&& m) {
       }
       return;
   }
+}
+
+bool Driver::TryRouteOpen(ClientDevice& dev, Message& m) {
+  if (server_.Role() == kRoleRunning) {
+    server_.Dispatch(std::move(m), kOwnKey);
+    return true;
+  }
+  switch (client_.State()) {
+    case kAttached:
+      // Answered as the caller's side answers an open while attached: the
+      // owner's device is open, or this process cannot open it.
+      if (dev.linkState.load() == LANX_LINK_OPEN) {
+        client_.Dispatch(MakeCompletion(REQ_OPEN, static_cast<uint32_t>(dev.index), 0, m.Sequence()));
+      } else {
+        CompleteRequest(dev, LANX_ERR_FAILED);
+      }
+      return true;
+    case kAwaitingSnapshot:
+    case kClosingPipe:
+      return false;
+    default:
+      break;
+  }
+  switch (server_.BecomeOwner()) {
+    case OwnerBid::kOwner:
+      server_.Dispatch(std::move(m), kOwnKey);
+      return true;
+    case OwnerBid::kElsewhere:
+      return false;
+    case OwnerBid::kFailed:
+      break;
+  }
+  CompleteRequest(dev, LANX_ERR_FAILED);
+  return true;
 }
 
 }  // namespace lanx

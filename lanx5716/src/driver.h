@@ -14,6 +14,7 @@
 #include "manual_event.h"
 #include "namespace_users.h"
 #include "object_names.h"
+#include "waiting_opens.h"
 
 namespace lanx {
 
@@ -40,8 +41,15 @@ class Driver {
 
   // Loop thread.
   void CompleteRequest(ClientDevice& dev, int result);
+  // As CompleteRequest, but leaves a request the loop has not taken yet.
+  void CompleteSentRequest(ClientDevice& dev, int result);
   void OnDeviceWakeup(ClientDevice& dev);
   void RouteRequest(ClientDevice& dev, Message&& m);
+  // An open in a process without a running role: true once it has gone to
+  // an owner or been answered (m is then taken), false while the sharing
+  // state is passing from one owner to the next (m is left as it was).
+  bool TryRouteOpen(ClientDevice& dev, Message& m);
+  WaitingOpens& Opens() { return opens_; }
   // A request whose answer nobody waits for (sequence 0: it is dropped).
   void SendUnanswered(Message&& m);
   // Keeps the loop polling without sleeping for ns more nanoseconds.
@@ -54,6 +62,7 @@ class Driver {
   void Start();
   static void LoopThreadMain(void* arg);
   void RunLoop();
+  void Complete(ClientDevice& dev, int result, bool sentOnly);
 
   DriverConfig config_;
   ObjectNames names_;
@@ -65,6 +74,7 @@ class Driver {
   uv_thread_t loopThread_{};
   IpcClient client_{*this};
   DeviceServer server_{*this};
+  WaitingOpens opens_{*this};
   ManualEvent initDone_;
   ManualEvent loopExited_;
   ManualEvent stop_;

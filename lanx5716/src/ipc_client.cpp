@@ -186,7 +186,12 @@ void IpcClient::LostOwner() {
       }
       d.ClearReplies();
     }
-    for (int i = 0; i < kDeviceCount; ++i) driver_.CompleteRequest(devices_[i], LANX_ERR_FAILED);
+    for (int i = 0; i < kDeviceCount; ++i) {
+      // Only requests that went to the lost owner fail. One the loop has not
+      // taken yet is routed afresh, and an open waiting for this very change
+      // is tried again below.
+      if (!driver_.Opens().Holds(devices_[i])) driver_.CompleteSentRequest(devices_[i], LANX_ERR_FAILED);
+    }
   }
   driver_.Server().Attaching() = false;
   if (!initDoneSet_) {
@@ -199,6 +204,7 @@ void IpcClient::LostOwner() {
     mutex_.Release();
   }
   SetOwnerNeeded();
+  driver_.Opens().Retry();
 }
 
 void IpcClient::Dispatch(Message&& m) {
@@ -207,6 +213,7 @@ void IpcClient::Dispatch(Message&& m) {
     if (state_ == kAwaitingSnapshot) {
       state_ = kAttached;
       attachments_.fetch_add(1);
+      driver_.Opens().Retry();  // an open that waited for the attach
       if (!initDoneSet_) {
         initDoneSet_ = true;
         driver_.InitDone().Set();

@@ -57,7 +57,9 @@ int Open(ClientDevice& dev, RequestSlot& slot) {
     dev.openCount.fetch_add(1);
     return 0;
   }
-  if (!slot.address.Usable() || D().Server().Attaching().load()) return LANX_ERR_FAILED;
+  // While attaching, the loop side decides once the snapshot shows the
+  // owner's devices.
+  if (!slot.address.Usable()) return LANX_ERR_FAILED;
   return D().SubmitAndWait(dev, slot, slot.connectTimeoutMs);
 }
 

@@ -144,8 +144,7 @@ class OwnerProcess : public ::testing::Test {
     testing::g_instantLinkHangs = false;
     testing::g_instantLinkDelayMs = 0;
     for (int i = 0; i < 8 && Driver::Get().Device(kDev)->openCount.load() > 0; ++i) LanxClose_5716(kDev, 1000);
-    // An open while the role is still ending fails: the next test (in the
-    // same process) waits for its end.
+    // The next test (in the same process) starts without a role.
     EXPECT_TRUE(WaitForRole(kNotOwner, 5000));
   }
   Block blk;

@@ -71,8 +71,8 @@ class LoopbackTest : public ::testing::Test {
 
   virtual modsim::SimulatorConfig Config() { return modsim::SimulatorConfig{}; }
 
-  // After a failed open the owner role ends on its own; an open that comes
-  // while it is ending fails, so tests wait for the end first.
+  // After a failed open the owner role ends on its own; tests that look at
+  // the role wait for its end first.
   static bool RoleEnded() {
     return WaitFor([] { return Driver::Get().Server().Role() == kNotOwner; }, 5000);
   }

@@ -43,6 +43,14 @@ std::string Run(const std::vector<std::string>& w) {
     return std::to_string(LanxOpen_5716(dev, Arg(w, 4, 10000), Arg(w, 5, 2000),
                                         w.size() > 2 ? w[2].c_str() : "", Arg(w, 3, 0)));
   }
+  if (c == "openwhenclosed") {  // as open, but first spins until the device no longer reads open (at most 5 s)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (LanxGetReady_5716(dev) == LANX_LINK_OPEN && std::chrono::steady_clock::now() < end) {
+      std::this_thread::yield();
+    }
+    return std::to_string(LanxOpen_5716(dev, Arg(w, 4, 10000), Arg(w, 5, 2000),
+                                        w.size() > 2 ? w[2].c_str() : "", Arg(w, 3, 0)));
+  }
   if (c == "close") return std::to_string(LanxClose_5716(dev, Arg(w, 2, 2000)));
   if (c == "ready") return std::to_string(LanxGetReady_5716(dev));
   if (c == "readyext") {
