@@ -1,6 +1,6 @@
 #include "module_operation.h"
 
-#include "device_info_block.h"
+#include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
 
 namespace lanx {
@@ -105,6 +105,20 @@ OperationPlan PlanTimedOut(int op) {
   p.dropHeld = op == kOpProbe;
   p.restartKeepAlive = true;
   return Complete(p, op == kOpPassthrough ? LANX_ERR_FAILED : LANX_ERR_TIMEOUT);
+}
+
+bool MustProbeFirst(uint32_t owedReplies, uint8_t requestType) {
+  return owedReplies > 0 && requestType != REQ_GET_INFO;
+}
+
+int PutInfoAdcAction(const DeviceInfoBlock& info) {
+  if (info.U16(blk::kAdcRunning) == 0) return kActionNone;
+  if (info.U16(blk::kDeviceType) < 3) return -1;
+  return kActionApply;
+}
+
+bool KeepAlivePolls(bool sessionBusy, const DeviceInfoBlock& info) {
+  return !sessionBusy && (info.U16(blk::kSyncWord) >> 8) == 0;
 }
 
 }  // namespace lanx

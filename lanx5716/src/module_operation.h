@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device_info_block.h"
+
 namespace lanx {
 
 enum Operation {
@@ -66,5 +68,19 @@ OperationPlan PlanReply(int op, bool ok, bool callerKeepsCounter);
 OperationPlan PlanSettled(int op);
 // The reply did not come in time; the exchange has ended the operation.
 OperationPlan PlanTimedOut(int op);
+
+// While replies are owed, every request but a status poll (whose own reply
+// is known by its stamp) waits for a probe to show that the module has
+// caught up; otherwise it could take an owed reply for its own.
+bool MustProbeFirst(uint32_t owedReplies, uint8_t requestType);
+
+// The ADC action of a put-info's parameter command, once the caller's block
+// is applied; none (-1) when the module cannot change its ADC settings while
+// running and the request is done without a command.
+int PutInfoAdcAction(const DeviceInfoBlock& info);
+
+// The keep-alive's turn: an idle link whose module takes commands polls
+// its status (which answers nobody); otherwise it waits another period.
+bool KeepAlivePolls(bool sessionBusy, const DeviceInfoBlock& info);
 
 }  // namespace lanx

@@ -50,10 +50,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   bool Busy() const override { return exchange_.InFlight(); }
 
   void Serve(uint8_t type, const Message& m) override {
-    // While replies are owed, every operation but a status poll (whose own
-    // reply is known by its stamp) waits for a probe to show that the module
-    // has caught up; otherwise it could take an owed reply for its own.
-    if (exchange_.Owed() > 0 && type != REQ_GET_INFO) {
+    if (MustProbeFirst(exchange_.Owed(), type)) {
       heldType_ = type;
       held_ = m;
       exchange_.Begin(kOpProbe);
@@ -454,7 +451,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   void OnKeepAlive() {
     if (session_.LinkState() != LANX_LINK_OPEN) return;
-    if (!session_.Busy() && (Info().U16(blk::kSyncWord) >> 8) == 0) {
+    if (KeepAlivePolls(session_.Busy(), Info())) {
       StatusPoll();  // answers nobody; also shows when a module that lost replies has caught up
       return;
     }
@@ -509,16 +506,13 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
       session_.CompleteCurrent(r);
       return;
     }
-    uint16_t adcAction = kActionNone;
-    if (Info().U16(blk::kAdcRunning) != 0) {
-      if (Info().U16(blk::kDeviceType) < 3) {
-        session_.CompleteCurrent(0);
-        return;
-      }
-      adcAction = kActionApply;
+    const int adcAction = PutInfoAdcAction(Info());
+    if (adcAction < 0) {
+      session_.CompleteCurrent(0);
+      return;
     }
     exchange_.Begin(kOpPutInfo);
-    SendParameters(adcAction, kActionNone);
+    SendParameters(static_cast<uint16_t>(adcAction), kActionNone);
   }
 
   void StartAdc() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device_info_block.h"
+#include "ipc_message.h"
 #include "lanx5716/lanx5716.h"
 #include "module_operation.h"
 
@@ -117,6 +118,35 @@ TEST(ModuleOperation, AReplyThatDoesNotComeEndsTheOperationWithItsError) {
     EXPECT_TRUE(p.restartKeepAlive) << c.op;
     EXPECT_FALSE(p.broadcastInfo) << c.op;
   }
+}
+
+TEST(ModuleOperation, OwedRepliesMakeEveryRequestButAStatusPollWaitForAProbe) {
+  EXPECT_FALSE(MustProbeFirst(0, REQ_START));
+  EXPECT_FALSE(MustProbeFirst(1, REQ_GET_INFO));  // its reply is known by its stamp
+  EXPECT_TRUE(MustProbeFirst(1, REQ_START));
+  EXPECT_TRUE(MustProbeFirst(3, REQ_SEND_COMMAND));
+}
+
+TEST(ModuleOperation, APutInfoWhileRunningAppliesOrIsDoneWithoutACommand) {
+  struct Case {
+    uint16_t running, type;
+    int action;
+  } cases[] = {{0, 19, kActionNone}, {0, 2, kActionNone}, {1, 19, kActionApply}, {1, 3, kActionApply}, {1, 2, -1}};
+  for (const Case& c : cases) {
+    DeviceInfoBlock info{};
+    info.SetU16(blk::kAdcRunning, c.running);
+    info.SetU16(blk::kDeviceType, c.type);
+    EXPECT_EQ(PutInfoAdcAction(info), c.action) << c.running << " " << c.type;
+  }
+}
+
+TEST(ModuleOperation, TheKeepAlivePollsOnlyAnIdleModuleThatTakesCommands) {
+  DeviceInfoBlock info{};
+  info.SetU16(blk::kSyncWord, 0x00FF);  // the low byte does not refuse commands
+  EXPECT_TRUE(KeepAlivePolls(false, info));
+  EXPECT_FALSE(KeepAlivePolls(true, info));
+  info.SetU16(blk::kSyncWord, 0x0100);
+  EXPECT_FALSE(KeepAlivePolls(false, info));
 }
 
 }  // namespace
