@@ -5,9 +5,16 @@
 // Cases: the everyday picture at 800 x 600; a dense picture drawn as column
 // envelopes against every vertex drawn; and full HD (1920 x 1080) with two
 // channels of 10 000 points in finite, analog and digital afterglow, each
-// with ten history frames as the program keeps them. "Paint" repaints the
-// same data (an expose, a hover); "StoreAndPaint" stores one new frame per
-// channel before each paint, as an acquisition tick does.
+// with ten history frames as the program keeps them.
+//
+// The control keeps the picture of its last full paint and shows it again
+// when nothing shown changed, so three kinds of paint are told apart:
+// "Draw" (and the 800 x 600 cases) draws everything on every paint, the
+// picture cache switched off: the drawing path the ratios compare;
+// "Repaint" paints again with nothing changed (an expose, a pointer moving
+// over the plot): the kept picture is shown; "StoreAndPaint" stores one new
+// frame per channel before each paint, as an acquisition tick does: the
+// paint draws everything and keeps the new picture.
 //
 // After the runs main() prints every target with its ratio or rate, taken
 // from the medians of the repetitions of this run, and says FAIL for a
@@ -84,6 +91,7 @@ public:
     host_.reset();
     if (ctrl_) ctrl_->Release();
   }
+  CPlotraCtrl& Ctrl() { return *ctrl_; }
   bool Ok() const { return ok_; }
   bool Paint() { return host_->Paint(false); }
   void StoreFrame(int ch) {
@@ -108,17 +116,29 @@ private:
   std::normal_distribution<double> noise_{0.0, 1.0};
 };
 
-void Run(benchmark::State& state, const Scene& scene, bool envelope, bool store) {
+enum class Kind {
+  Draw,          // the picture cache off: every paint draws everything
+  Repaint,       // nothing changed between paints: the kept picture is shown
+  StoreAndPaint  // a new frame per channel, then a paint that draws and keeps it
+};
+
+void Run(benchmark::State& state, const Scene& scene, bool envelope, Kind kind) {
   Fixture f(scene, envelope);
   if (!f.Ok()) {
     state.SkipWithError("no off-screen context");
     return;
   }
+  f.Ctrl().SetPictureCaching(kind != Kind::Draw);
   f.Paint();  // warm up: glyph lists, first raster
+  const uint64_t cached = f.Ctrl().CachedPaints();
   for (auto _ : state) {
-    if (store) f.StoreFrames();
+    if (kind == Kind::StoreAndPaint) f.StoreFrames();
     if (!f.Paint()) state.SkipWithError("paint failed");
   }
+  // Each case must measure the paint it names.
+  const uint64_t shown = f.Ctrl().CachedPaints() - cached;
+  const uint64_t expected = kind == Kind::Repaint ? static_cast<uint64_t>(state.iterations()) : 0;
+  if (shown != expected) state.SkipWithError("the picture cache did not do what the case measures");
   state.counters["paints_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -130,23 +150,29 @@ const Scene kFullHdDigital{1920, 1080, 2, 10000, 10, 2};
 
 constexpr int kRepetitions = 5;
 
-void BM_Paint_A_Everyday(benchmark::State& s) { Run(s, kEveryday, true, false); }
-void BM_Paint_B_Dense_Envelope(benchmark::State& s) { Run(s, kDense, true, false); }
-void BM_Paint_B_Dense_EveryVertex(benchmark::State& s) { Run(s, kDense, false, false); }
-void BM_Paint_HD_Finite(benchmark::State& s) { Run(s, kFullHdFinite, true, false); }
-void BM_Paint_HD_Analog(benchmark::State& s) { Run(s, kFullHdAnalog, true, false); }
-void BM_Paint_HD_Digital(benchmark::State& s) { Run(s, kFullHdDigital, true, false); }
-void BM_StoreAndPaint_HD_Finite(benchmark::State& s) { Run(s, kFullHdFinite, true, true); }
-void BM_StoreAndPaint_HD_Analog(benchmark::State& s) { Run(s, kFullHdAnalog, true, true); }
-void BM_StoreAndPaint_HD_Digital(benchmark::State& s) { Run(s, kFullHdDigital, true, true); }
+void BM_Paint_A_Everyday(benchmark::State& s) { Run(s, kEveryday, true, Kind::Draw); }
+void BM_Paint_B_Dense_Envelope(benchmark::State& s) { Run(s, kDense, true, Kind::Draw); }
+void BM_Paint_B_Dense_EveryVertex(benchmark::State& s) { Run(s, kDense, false, Kind::Draw); }
+void BM_Draw_HD_Finite(benchmark::State& s) { Run(s, kFullHdFinite, true, Kind::Draw); }
+void BM_Draw_HD_Analog(benchmark::State& s) { Run(s, kFullHdAnalog, true, Kind::Draw); }
+void BM_Draw_HD_Digital(benchmark::State& s) { Run(s, kFullHdDigital, true, Kind::Draw); }
+void BM_Repaint_HD_Finite(benchmark::State& s) { Run(s, kFullHdFinite, true, Kind::Repaint); }
+void BM_Repaint_HD_Analog(benchmark::State& s) { Run(s, kFullHdAnalog, true, Kind::Repaint); }
+void BM_Repaint_HD_Digital(benchmark::State& s) { Run(s, kFullHdDigital, true, Kind::Repaint); }
+void BM_StoreAndPaint_HD_Finite(benchmark::State& s) { Run(s, kFullHdFinite, true, Kind::StoreAndPaint); }
+void BM_StoreAndPaint_HD_Analog(benchmark::State& s) { Run(s, kFullHdAnalog, true, Kind::StoreAndPaint); }
+void BM_StoreAndPaint_HD_Digital(benchmark::State& s) { Run(s, kFullHdDigital, true, Kind::StoreAndPaint); }
 
 #define PAINT_BENCHMARK(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)
 PAINT_BENCHMARK(BM_Paint_A_Everyday);
 PAINT_BENCHMARK(BM_Paint_B_Dense_Envelope);
 PAINT_BENCHMARK(BM_Paint_B_Dense_EveryVertex)->MinTime(1.0);
-PAINT_BENCHMARK(BM_Paint_HD_Finite);
-PAINT_BENCHMARK(BM_Paint_HD_Analog);
-PAINT_BENCHMARK(BM_Paint_HD_Digital);
+PAINT_BENCHMARK(BM_Draw_HD_Finite);
+PAINT_BENCHMARK(BM_Draw_HD_Analog);
+PAINT_BENCHMARK(BM_Draw_HD_Digital);
+PAINT_BENCHMARK(BM_Repaint_HD_Finite);
+PAINT_BENCHMARK(BM_Repaint_HD_Analog);
+PAINT_BENCHMARK(BM_Repaint_HD_Digital);
 PAINT_BENCHMARK(BM_StoreAndPaint_HD_Finite);
 PAINT_BENCHMARK(BM_StoreAndPaint_HD_Analog);
 PAINT_BENCHMARK(BM_StoreAndPaint_HD_Digital);
@@ -243,9 +269,12 @@ int main(int argc, char** argv) {
   ok &= CheckRatio(reporter, "dense 3 x 10 000 x 50: envelope vs every vertex", "BM_Paint_B_Dense_EveryVertex",
                    "BM_Paint_B_Dense_Envelope", 6.0);
   ok &= CheckRate(reporter, "everyday 800x600, 2 x 2 000 x 10: paint", "BM_Paint_A_Everyday", 0);
-  ok &= CheckRate(reporter, "full HD, 2 x 10 000, finite, 10 frames: paint", "BM_Paint_HD_Finite", 60);
-  ok &= CheckRate(reporter, "full HD, 2 x 10 000, analog, 10 frames: paint", "BM_Paint_HD_Analog", 60);
-  ok &= CheckRate(reporter, "full HD, 2 x 10 000, digital, 10 frames: paint", "BM_Paint_HD_Digital", 60);
+  ok &= CheckRate(reporter, "full HD, 2 x 10 000, finite, 10 fr.: repaint, nothing changed", "BM_Repaint_HD_Finite", 60);
+  ok &= CheckRate(reporter, "full HD, analog: repaint, nothing changed", "BM_Repaint_HD_Analog", 60);
+  ok &= CheckRate(reporter, "full HD, digital: repaint, nothing changed", "BM_Repaint_HD_Digital", 60);
+  ok &= CheckRate(reporter, "full HD, finite: full redraw (cache off)", "BM_Draw_HD_Finite", 60);
+  ok &= CheckRate(reporter, "full HD, analog: full redraw (cache off)", "BM_Draw_HD_Analog", 60);
+  ok &= CheckRate(reporter, "full HD, digital: full redraw (cache off)", "BM_Draw_HD_Digital", 60);
   ok &= CheckRate(reporter, "full HD, finite: new frame per channel + paint", "BM_StoreAndPaint_HD_Finite", 0);
   ok &= CheckRate(reporter, "full HD, analog: new frame per channel + paint", "BM_StoreAndPaint_HD_Analog", 0);
   ok &= CheckRate(reporter, "full HD, digital: new frame per channel + paint", "BM_StoreAndPaint_HD_Digital", 0);

@@ -1,15 +1,17 @@
 // What a module sends on its connections, fed to the link's units without a
 // network: the greeting (read as the channel reads it, in cuts of varying
-// size), then a run of events on the command channel through the command
-// exchange, whose replies for an operation refresh the device information
-// block, and ADC reads through the ADC stream into a small ring whose
-// packet size comes from that block.
+// size), the handshake's replies, then a run of events on the command
+// channel through the command exchange, whose replies and timer expiries are
+// handled as the module operations plan them (refreshing the device
+// information block), and ADC reads through the ADC stream into a small ring
+// whose packet size comes from that block.
 //
 // Input: byte 0 the greeting's cut, byte 1 the ring size, then the greeting,
 // then records of one control byte and its 1024-byte units.
 // Checks: the greeting is read within its space and never past its length;
-// no more replies are owed than commands went out; a timed-out operation is
-// over; the ring's write index stays inside the ring; the packet counter only
+// a module that is not ours is refused with a reason; no more replies are
+// owed than commands went out; a refusal or a timed-out operation ends with
+// an error; what a plan copies lies inside the reply and the block; the ring's write index stays inside the ring; the packet counter only
 // falls when the module's own counter does.
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,8 @@
 #include "command_exchange.h"
 #include "device_info_block.h"
 #include "greeting_reader.h"
+#include "link_handshake.h"
+#include "module_operation.h"
 #include "session_channel.h"
 
 namespace {
@@ -71,12 +75,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lanx::DeviceInfoBlock info{};
   uint32_t stamps[4] = {};
   uint32_t serial = 0;
-  bool contacted = false;
   uint64_t stamp = 0;
   uint32_t sent = 0;  // commands out since nothing was owed
   uint64_t published = 0;
   std::vector<int16_t> ring(ringSize);  // exactly the ring: the sanitizer sees any overrun
   std::vector<uint8_t> unit(lanx::kUnitBytes * 4);
+  lanx::LinkHandshake handshake;
+  handshake.Begin();
+
+  // What the link does with a plan, less the I/O.
+  auto Carry = [&](const lanx::OperationPlan& p, uint8_t* reply) {
+    if (reply != nullptr && p.parseReply) {
+      lanx::ParseReply(info, reply, stamps);
+      Check(info.U16(lanx::blk::kAdcWordsPerPacket) <= 504);
+    }
+    if (reply != nullptr && p.replyWordOffset != 0) {
+      Check(p.replyWordOffset + 4 <= lanx::kCommandSize && p.blockWordOffset + 4 <= lanx::kBlockSize);
+      info.SetU32(p.blockWordOffset, lanx::ReadU32(reply + p.replyWordOffset));
+    }
+    if (p.clearAdcRunning) info.SetU16(lanx::blk::kAdcRunning, 0);
+    switch (p.end) {
+      case lanx::PlanEnd::Complete:
+      case lanx::PlanEnd::ServeHeld:
+        exchange.End();
+        break;
+      case lanx::PlanEnd::Continue:
+        Check(p.nextOp != lanx::kOpIdle);
+        exchange.Begin(p.nextOp);
+        if (p.settle) {
+          exchange.Settle();
+        } else {
+          exchange.CommandSent(0);  // the parameter command
+          ++sent;
+        }
+        break;
+      case lanx::PlanEnd::Nothing:
+        break;
+    }
+  };
 
   size_t at = 0;
   while (at < size) {
@@ -103,25 +139,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (exchange.InFlight()) exchange.Settle();
         break;
       case 3: {
+        if (handshake.Running()) {  // replies go to the handshake until the link is open
+          int typeError = 0;
+          switch (handshake.OnReply(info, unit.data(), stamps, serial, typeError)) {
+            case lanx::HandshakeOutcome::NotOurModule:
+              Check(typeError != 0 && !handshake.Running());
+              break;
+            case lanx::HandshakeOutcome::Done:
+              Check(!handshake.Running());
+              break;
+            case lanx::HandshakeOutcome::Ignored:
+              Check(false);
+              break;
+            default:
+              Check(handshake.Running());
+              break;
+          }
+          break;
+        }
         // Bit 3: the reply echoes the latest stamp, as a module that caught up does.
         if (control & 8) lanx::WriteU64(unit.data() + 480, stamp);
         const bool awaited = exchange.AwaitingReply();
+        const int op = exchange.Operation();
         const lanx::ReplyFor r = exchange.OnReply(lanx::ReadU64(unit.data() + 480));
         if (r == lanx::ReplyFor::Operation) {
           Check(awaited && !exchange.AwaitingReply());
-          if (!contacted) {
-            contacted = lanx::FirstContact(info, unit.data(), serial) == 0;
-          } else {
-            lanx::ParseReply(info, unit.data(), stamps);
-            Check(info.U16(lanx::blk::kAdcWordsPerPacket) <= 504);
-          }
+          const bool ok = lanx::ReadU16(unit.data()) == 0;
+          const lanx::OperationPlan plan = lanx::PlanReply(op, ok, (control & 16) != 0);
+          if (!ok && plan.end == lanx::PlanEnd::Complete && op != lanx::kOpPassthrough) Check(plan.result != 0);
+          Carry(plan, unit.data());
+          if (exchange.Owed() == 0) sent = exchange.AwaitingReply() ? 1 : 0;
         }
-        if (exchange.Owed() == 0) sent = exchange.AwaitingReply() ? 1 : 0;
         break;
       }
-      case 4:
-        if (exchange.OnTimer() == lanx::TimerEvent::ReplyTimedOut) Check(!exchange.InFlight());
+      case 4: {
+        const int op = exchange.Operation();
+        switch (exchange.OnTimer()) {
+          case lanx::TimerEvent::ReplyTimedOut: {
+            Check(!exchange.InFlight());
+            const lanx::OperationPlan plan = lanx::PlanTimedOut(op);
+            Check(plan.end == lanx::PlanEnd::Complete && plan.result != 0);
+            Carry(plan, nullptr);
+            break;
+          }
+          case lanx::TimerEvent::Settled:
+            Carry(lanx::PlanSettled(op), nullptr);
+            break;
+          case lanx::TimerEvent::None:
+            break;
+        }
         break;
+      }
       case 5:
         exchange.End();
         Check(!exchange.InFlight() && !exchange.AwaitingReply());
@@ -142,8 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.publish) published = adc.Expected();
         break;
       }
-      default:
+      default:  // the link is set up again
         exchange.Reset();
+        handshake.Begin();
         adc.Reset();
         published = 0;
         sent = 0;

@@ -114,9 +114,8 @@ class Owner {
       return;  // answered by the notes that follow, not by a completion
     }
     Check(a.Length() == lanx::AnswerLength(a.Type()) && a.Device() == device && a.Sequence() == sequence);
-    lanx::FrameAssembler attached(lanx::kMaxFromOwner);
     int frames = 0;
-    Check(attached.Feed(a.bytes.data(), a.Length(), [&](lanx::Message&& back) {
+    Check(attached_.Feed(a.bytes.data(), a.Length(), [&](lanx::Message&& back) {
       ++frames;
       Check(back.bytes == a.bytes);
     }));
@@ -124,6 +123,7 @@ class Owner {
   }
 
   std::map<uint32_t, Device> devices_;
+  lanx::FrameAssembler attached_{lanx::kMaxFromOwner};  // every answer goes in whole, so it ends between frames
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The TCP link of a session: three channels to the module (command, ADC
-// data, DAC), the handshake, the module operations with their replies and
-// waits, keep-alive, teardown and reconnection, and the two sample streams
-// between the channels and the shared rings. All on the owner's loop thread.
+// data, DAC), link start, keep-alive, teardown and reconnection, and the two
+// sample streams between the channels and the shared rings, on the owner's
+// loop thread. What the protocol decides lives in units without I/O beside
+// it (LinkHandshake, CommandExchange, module_operation, AdcStream, DacStream);
+// this layer feeds them the channels' events and carries out their answers.
 #include <arpa/inet.h>
 
 #include <atomic>
@@ -16,6 +18,8 @@
 #include "device_server.h"
 #include "device_session.h"
 #include "driver.h"
+#include "link_handshake.h"
+#include "module_operation.h"
 #include "platform_time.h"
 #include "session_channel.h"
 #include "shared_ring.h"
@@ -29,28 +33,6 @@ std::atomic<int> g_stopSettleMs{1000};
 constexpr uint64_t kStampUnit = 10000000;  // file-time ticks per second
 constexpr int kDataReadBlocks = 64;
 constexpr size_t kStampEcho = 480;  // the command's stamp, echoed in the module's state reply
-
-enum Operation {
-  kOpIdle = 0,
-  kOpStatus = 1,
-  kOpPutInfo = 2,
-  kOpStartAdc = 3,
-  kOpStartDac = 4,
-  kOpStopAdcFirst = 6,
-  kOpStopAdcWaiting = 7,
-  kOpStopAdcSecond = 8,
-  kOpStopDac = 9,
-  kOpStopDacWaiting = 10,
-  kOpPassthrough = 12,
-  kOpReadInputs = 13,
-  kOpWriteOutputs = 14,
-  kOpOutputEnable = 15,
-  // Before an operation while replies are owed: a status command whose
-  // echoed stamp shows when the module has caught up.
-  kOpProbe = 16,
-};
-
-enum CommandCode : uint16_t { kCmdStatus = 0, kCmdReadInputs = 1, kCmdWriteOutputs = 2, kCmdOutputEnable = 3 };
 
 enum ChannelId { kCommand = 0, kData = 1, kDac = 2 };
 
@@ -68,10 +50,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   bool Busy() const override { return exchange_.InFlight(); }
 
   void Serve(uint8_t type, const Message& m) override {
-    // While replies are owed, every operation but a status poll (whose own
-    // reply is known by its stamp) waits for a probe to show that the module
-    // has caught up; otherwise it could take an owed reply for its own.
-    if (exchange_.Owed() > 0 && type != REQ_GET_INFO) {
+    if (MustProbeFirst(exchange_.Owed(), type)) {
       heldType_ = type;
       held_ = m;
       exchange_.Begin(kOpProbe);
@@ -201,7 +180,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     CloseTimer(connectTimer_);
     connectTimer_ = NewTimer();
     StartTimer<&TcpDeviceLink::OnConnectTimer>(connectTimer_, static_cast<uint64_t>(session_.connectTimeoutMs) + 100);
-    handshakeStep_ = 0;
+    handshake_.Reset();
     session_.SetLinkState(LANX_LINK_CONNECTING);
     command_.Connect(session_.Loop(), Address(0), session_.timeoutMs);
     return true;
@@ -232,7 +211,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     closing_ = false;
     adcRing_.Release();
     dacRing_.Release();
-    handshakeStep_ = 0;
+    handshake_.Reset();
     exchange_.Reset();
     const int fail = typeError_ != 0 ? typeError_ : LANX_ERR_FAILED;
     typeError_ = 0;
@@ -267,7 +246,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   void OnChannelReady(SessionChannel& c) {
     session_.SetLinkState(LANX_LINK_INITIALISING);
     if (c.Id() == kCommand) {
-      handshakeStep_ = 1;
+      handshake_.Begin();
       Info().SetU64(blk::kStamp, SystemFileTime());
       Info().SetU64(blk::kStampUnit, kStampUnit);
       WriteU16(commandWrite_, kCmdStatus);  // the rest as the last command left it
@@ -304,7 +283,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void CheckCompletion() {
-    if (session_.LinkState() != LANX_LINK_INITIALISING || handshakeStep_ != 0) return;
+    if (session_.LinkState() != LANX_LINK_INITIALISING || handshake_.Running()) return;
     if (!command_.Ready() || !data_.Ready() || !dac_.Ready()) return;
     CloseTimer(connectTimer_);
     CloseTimer(keepAlive_);
@@ -374,93 +353,55 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
         break;
     }
     if (operationTimer_ != nullptr) uv_timer_stop(operationTimer_);
-    const bool ok = ReadU16(reply) == 0;
+    Carry(PlanReply(exchange_.Operation(), ReadU16(reply) == 0, putInfoCounter_ == 0xFFFF), reply);
+  }
+
+  // Carries out a plan of the module operations, in the order of its fields.
+  // reply: the reply it answers (null for a timer).
+  void Carry(const OperationPlan& p, uint8_t* reply) {
     DeviceInfoBlock& info = Info();
-    const int op = exchange_.Operation();
-    switch (op) {
-      case kOpProbe: {
-        if (ok) {
-          ParseReply(info, reply, session_.stampWords);
-          session_.BroadcastInfo();
-        }
+    if (p.stopAdcReading) {
+      data_.StopReading();
+      data_.SetBlocksPerRead(1);
+    }
+    if (p.clearAdcRunning) info.SetU16(blk::kAdcRunning, 0);
+    if (p.parseReply && reply != nullptr) ParseReply(info, reply, session_.stampWords);
+    if (p.replyWordOffset != 0 && reply != nullptr) info.SetU32(p.blockWordOffset, ReadU32(reply + p.replyWordOffset));
+    if (p.bumpChangeCounter) BumpChangeCounter();
+    if (p.setDacRunning) info.SetU32(blk::kDacRunning, 1);
+    if (p.resetDac) ResetDac();
+    if (p.broadcastInfo) session_.BroadcastInfo();
+    if (p.startAdcReading) data_.StartReading(info.U16(blk::kAdcPacketsPerRead));
+    if (p.startDacBlocks) {
+      dacStream_.ResetBatch();
+      DacBlocks();
+    }
+    if (p.forwardReply && reply != nullptr) {
+      const uint32_t sequence = session_.CurrentType() == REQ_SEND_COMMAND || session_.CurrentType() == 0
+                                    ? 0 : session_.CurrentSequence();
+      session_.SendReplyToRequester(reply, sequence);
+    }
+    if (p.dropHeld) held_ = Message{};
+    switch (p.end) {
+      case PlanEnd::Nothing:
+        break;
+      case PlanEnd::Complete:
+        End(p.result);  // sends nothing for 30 and 31 (their answer is the reply)
+        break;
+      case PlanEnd::ServeHeld: {
         exchange_.End();
         const Message held = std::move(held_);
         held_ = Message{};
         ServeNow(heldType_, held);
-        return;
+        break;
       }
-      case kOpPassthrough: {
-        const uint32_t sequence = session_.CurrentType() == REQ_SEND_COMMAND || session_.CurrentType() == 0
-                                      ? 0 : session_.CurrentSequence();
-        session_.SendReplyToRequester(reply, sequence);
-        End(0);  // sends nothing for 30 and 31 (their answer is the reply)
-        return;
-      }
-      case kOpStatus:
-        if (!ok) return Refused();
-        ParseReply(info, reply, session_.stampWords);
-        session_.BroadcastInfo();
-        End(0);
-        return;
-      case kOpPutInfo:
-        if (!ok) return Refused();
-        ParseReply(info, reply, session_.stampWords);
-        if (putInfoCounter_ != 0xFFFF) BumpChangeCounter();
-        session_.BroadcastInfo();
-        End(0);
-        return;
-      case kOpStartAdc:
-        if (!ok) {
-          info.SetU16(blk::kAdcRunning, 0);  // the module did not start
-          return Refused();
-        }
-        BumpChangeCounter();
-        session_.BroadcastInfo();
-        data_.StartReading(info.U16(blk::kAdcPacketsPerRead));
-        End(0);
-        return;
-      case kOpStartDac:
-        if (!ok) return Refused();
-        BumpChangeCounter();
-        info.SetU32(blk::kDacRunning, 1);
-        session_.BroadcastInfo();
-        dacStream_.ResetBatch();
-        DacBlocks();
-        End(0);
-        return;
-      case kOpStopAdcFirst:
-        if (!ok) return Refused();
-        exchange_.Begin(kOpStopAdcWaiting);
-        Settle(static_cast<uint64_t>(g_stopSettleMs.load()));
-        return;
-      case kOpStopAdcSecond:
-        data_.StopReading();
-        data_.SetBlocksPerRead(1);
-        if (!ok) return Refused();
-        BumpChangeCounter();
-        ResetDac();
-        session_.BroadcastInfo();
-        End(0);
-        return;
-      case kOpStopDac:
-        if (!ok) return Refused();
-        exchange_.Begin(kOpStopDacWaiting);
-        Settle(static_cast<uint64_t>(g_stopSettleMs.load()));
-        return;
-      case kOpReadInputs:
-      case kOpWriteOutputs:
-      case kOpOutputEnable: {
-        if (!ok) return Refused();
-        if (op == kOpReadInputs) info.SetU32(blk::kDigitalInputs, ReadU32(reply + 216));
-        else if (op == kOpWriteOutputs) info.SetU32(blk::kDigitalOutputs, ReadU32(reply + 220));
-        else info.SetU32(blk::kOutputEnable, ReadU32(reply + 316));
-        session_.BroadcastInfo();
-        End(0);
-        return;
-      }
-      default:
-        return;
+      case PlanEnd::Continue:
+        exchange_.Begin(p.nextOp);
+        if (p.settle) Settle(static_cast<uint64_t>(g_stopSettleMs.load()));
+        else SendParameters(kActionNone, kActionNone);
+        break;
     }
+    if (p.restartKeepAlive) RestartKeepAlive();
   }
 
   // The operation is over: its answer goes out and the next request is picked.
@@ -469,7 +410,6 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     session_.CompleteCurrent(result);
   }
 
-  void Refused() { End(LANX_ERR_DEVICE_REFUSED); }
 
   // A wait without a command (stop settling), cut short by the stream's end.
   void Settle(uint64_t ms) {
@@ -482,33 +422,26 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   }
 
   void Handshake(uint8_t* reply) {
-    DeviceInfoBlock& info = Info();
-    const bool ok = ReadU16(reply) == 0;
-    if (handshakeStep_ == 1) {
-      if (!ok) return TearDown();
-      info.SetU32(blk::kAdcChannelMask, 1);
-      info.SetU16(blk::kAdcActiveCount, 1);
-      info.SetU16(blk::kDacActive, 1);
-      info.SetU32(blk::kDacChannelMask, 1);
-      ParseReply(info, reply, session_.stampWords);
-      const int r = FirstContact(info, reply, session_.serialWord);
-      if (r != 0) {
-        // Not our module: show why, then end the link; the open is answered
-        // with the error once every handle has closed.
-        handshakeStep_ = 0;
-        typeError_ = r;
-        session_.SetLinkState(r);
+    int typeError = 0;
+    switch (handshake_.OnReply(Info(), reply, session_.stampWords, session_.serialWord, typeError)) {
+      case HandshakeOutcome::Ignored:
+        return;
+      case HandshakeOutcome::TearDown:
         TearDown();
         return;
-      }
-      handshakeStep_ = 2;
-      SendParameters(kActionNone, kActionNone);
-    } else if (handshakeStep_ == 2) {
-      if (!ok) return TearDown();
-      ParseReply(info, reply, session_.stampWords);
-      handshakeStep_ = 0;
-      BumpChangeCounter();
-      CheckCompletion();
+      case HandshakeOutcome::NotOurModule:
+        // Show why, then end the link; the open is answered with the error
+        // once every handle has closed.
+        typeError_ = typeError;
+        session_.SetLinkState(typeError);
+        TearDown();
+        return;
+      case HandshakeOutcome::SendParameters:
+        SendParameters(kActionNone, kActionNone);
+        return;
+      case HandshakeOutcome::Done:
+        CheckCompletion();
+        return;
     }
   }
 
@@ -518,7 +451,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   void OnKeepAlive() {
     if (session_.LinkState() != LANX_LINK_OPEN) return;
-    if (!session_.Busy() && (Info().U16(blk::kSyncWord) >> 8) == 0) {
+    if (KeepAlivePolls(session_.Busy(), Info())) {
       StatusPoll();  // answers nobody; also shows when a module that lost replies has caught up
       return;
     }
@@ -529,27 +462,10 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     const int op = exchange_.Operation();
     switch (exchange_.OnTimer()) {
       case TimerEvent::Settled:
-        if (op == kOpStopAdcWaiting) {
-          exchange_.Begin(kOpStopAdcSecond);
-          SendParameters(kActionNone, kActionNone);
-        } else if (op == kOpStopDacWaiting) {
-          BumpChangeCounter();
-          ResetDac();
-          session_.BroadcastInfo();
-          End(0);
-        }
+        Carry(PlanSettled(op), nullptr);
         return;
       case TimerEvent::ReplyTimedOut:
-        // The module has not answered in time: the operation ends with its
-        // error and the session is free; the reply, should it come, is owed.
-        if (op == kOpStartAdc) Info().SetU16(blk::kAdcRunning, 0);
-        if (op == kOpStopAdcSecond) {
-          data_.StopReading();
-          data_.SetBlocksPerRead(1);
-        }
-        if (op == kOpProbe) held_ = Message{};
-        session_.CompleteCurrent(op == kOpPassthrough ? LANX_ERR_FAILED : LANX_ERR_TIMEOUT);
-        RestartKeepAlive();
+        Carry(PlanTimedOut(op), nullptr);
         return;
       case TimerEvent::None:
         return;
@@ -590,16 +506,13 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
       session_.CompleteCurrent(r);
       return;
     }
-    uint16_t adcAction = kActionNone;
-    if (Info().U16(blk::kAdcRunning) != 0) {
-      if (Info().U16(blk::kDeviceType) < 3) {
-        session_.CompleteCurrent(0);
-        return;
-      }
-      adcAction = kActionApply;
+    const int adcAction = PutInfoAdcAction(Info());
+    if (adcAction < 0) {
+      session_.CompleteCurrent(0);
+      return;
     }
     exchange_.Begin(kOpPutInfo);
-    SendParameters(adcAction, kActionNone);
+    SendParameters(static_cast<uint16_t>(adcAction), kActionNone);
   }
 
   void StartAdc() {
@@ -712,7 +625,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   uv_timer_t* keepAlive_ = nullptr;
   uv_timer_t* operationTimer_ = nullptr;
   int pendingCloses_ = 0;
-  int handshakeStep_ = 0;
+  LinkHandshake handshake_;
   int typeError_ = 0;
   uint16_t putInfoCounter_ = 0;
   bool closing_ = false;

@@ -1,7 +1,7 @@
 #include "CPlotraCtrl.h"
 
 #include "MemoryBudget.h"
-#include "PlotraLock.h"
+#include "PictureChange.h"
 #include "PlotraModule.h"
 #include "PlotraResources.h"
 
@@ -12,8 +12,6 @@
 namespace plotra {
 
 namespace {
-
-using Guard = std::lock_guard<std::recursive_mutex>;
 
 // Border widths: negative means none, and no border may be so wide that the
 // plot shrinks to nothing (at most 10 plot units: the plot keeps 1/21 of the
@@ -137,6 +135,7 @@ void CPlotraCtrl::FireOnRClickField(int32_t fieldIndex) {
 // --- Persistence ---
 
 void CPlotraCtrl::DoPropExchange(com::PropExchange& px) {
+  MarkPictureChanged();  // loading may change any property
   const int32_t previousPoints = m_NumPoints;
   const int16_t previousGraphs = m_AfterGlowGraphs;
   uint32_t version = kVersion;
@@ -196,7 +195,7 @@ com::HRESULT CPlotraCtrl::InitNew() {
 }
 
 com::HRESULT CPlotraCtrl::Load(const com::PropertyBag& bag) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   com::PropertyBag copy = bag;
   com::PropExchange px(copy, true);
   DoPropExchange(px);
@@ -231,7 +230,7 @@ com::HRESULT CPlotraCtrl::SetSite(com::IControlSite* site) {
 }
 
 com::HRESULT CPlotraCtrl::OnCreate() {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   windowCreated_ = true;
   left_ = m_LeftBorder;
   right_ = m_RightBorder;
@@ -276,12 +275,14 @@ com::HRESULT CPlotraCtrl::OnCreate() {
 }
 
 com::HRESULT CPlotraCtrl::OnDestroy() {
+  MarkPictureChanged();
   windowCreated_ = false;
   ReleaseGl();
   return com::S_OK;
 }
 
 void CPlotraCtrl::SetPlotRectOfTraces(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  MarkPictureChanged();
   for (auto& m : chanMarkers_) m->Trace().SetPlotRect(x0, y0, x1, y1);
 }
 
@@ -337,7 +338,7 @@ bool CPlotraCtrl::ResizeTextFields(size_t count) {
 // --- Property setters ---
 
 void CPlotraCtrl::put_ClrBgr(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrBgr = value;
   bgColour_ = ColorFromOle(value);
   SetModifiedFlag();
@@ -345,7 +346,7 @@ void CPlotraCtrl::put_ClrBgr(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_ClrText(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrText = value;
   textColour_ = ColorFromOle(value);  // the delay label took its colour at window creation
   SetModifiedFlag();
@@ -353,7 +354,7 @@ void CPlotraCtrl::put_ClrText(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_ClrGrid(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrGrid = value;
   gridColour_ = ColorFromOle(value);
   SetModifiedFlag();
@@ -361,7 +362,7 @@ void CPlotraCtrl::put_ClrGrid(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_ClrMarkerX(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrMarkerX = value;
   x1_.SetColor(ColorFromOle(value));
   x2_.SetColor(ColorFromOle(value));
@@ -370,7 +371,7 @@ void CPlotraCtrl::put_ClrMarkerX(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_ClrMarkerY(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrMarkerY = value;
   y1_.SetColor(ColorFromOle(value));
   y2_.SetColor(ColorFromOle(value));
@@ -379,14 +380,14 @@ void CPlotraCtrl::put_ClrMarkerY(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_Flat(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_Flat = value;
   SetModifiedFlag();
   Redraw();
 }
 
 void CPlotraCtrl::put_MarkerX1Pos(double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_MarkerX1Pos = value;
   x1_.SetPos(value);
   SetModifiedFlag();
@@ -394,7 +395,7 @@ void CPlotraCtrl::put_MarkerX1Pos(double value) {
 }
 
 void CPlotraCtrl::put_MarkerX2Pos(double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_MarkerX2Pos = value;
   x2_.SetPos(value);
   SetModifiedFlag();
@@ -402,7 +403,7 @@ void CPlotraCtrl::put_MarkerX2Pos(double value) {
 }
 
 void CPlotraCtrl::put_MarkerY1Pos(double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_MarkerY1Pos = value;
   y1_.SetPos(value);
   SetModifiedFlag();
@@ -410,7 +411,7 @@ void CPlotraCtrl::put_MarkerY1Pos(double value) {
 }
 
 void CPlotraCtrl::put_MarkerY2Pos(double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_MarkerY2Pos = value;
   y2_.SetPos(value);
   SetModifiedFlag();
@@ -418,7 +419,7 @@ void CPlotraCtrl::put_MarkerY2Pos(double value) {
 }
 
 void CPlotraCtrl::put_FontName(const OleString& value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_FontName = value;
   font_.faceName = value;  // the glyphs are rebuilt at the next size change
   SetModifiedFlag();
@@ -426,7 +427,7 @@ void CPlotraCtrl::put_FontName(const OleString& value) {
 }
 
 void CPlotraCtrl::put_FontSize(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_FontSize = value;
   SetModifiedFlag();
   Redraw();
@@ -440,31 +441,31 @@ void CPlotraCtrl::SetAllVisibilities(int32_t value, CMarker& a, CMarker* b) {
 }
 
 void CPlotraCtrl::put_VisibleMarkerX(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_VisibleMarkerX = value;
   SetAllVisibilities(value, x1_, &x2_);
 }
 
 void CPlotraCtrl::put_VisibleMarkerY(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_VisibleMarkerY = value;
   SetAllVisibilities(value, y1_, &y2_);
 }
 
 void CPlotraCtrl::put_VisibleSynchLevel(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_VisibleSynchLevel = value;
   SetAllVisibilities(value, synch_, nullptr);
 }
 
 void CPlotraCtrl::put_VisibleDelay(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_VisibleDelay = value;
   SetAllVisibilities(value, delay_, nullptr);
 }
 
 void CPlotraCtrl::put_SynchLevelPos(double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_SynchLevelPos = value;
   synch_.SetPos(value);
   SetModifiedFlag();
@@ -472,7 +473,7 @@ void CPlotraCtrl::put_SynchLevelPos(double value) {
 }
 
 void CPlotraCtrl::put_ClrSynchLevel(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrSynchLevel = value;
   synch_.SetColor(ColorFromOle(value));
   SetModifiedFlag();
@@ -480,7 +481,7 @@ void CPlotraCtrl::put_ClrSynchLevel(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_ClrDelay(OLE_COLOR value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_ClrDelay = value;
   delay_.SetColor(ColorFromOle(value));
   SetModifiedFlag();
@@ -488,7 +489,7 @@ void CPlotraCtrl::put_ClrDelay(OLE_COLOR value) {
 }
 
 void CPlotraCtrl::put_DelayPos(double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_DelayPos = value;
   delay_.SetPos(value);
   SetModifiedFlag();
@@ -496,7 +497,7 @@ void CPlotraCtrl::put_DelayPos(double value) {
 }
 
 void CPlotraCtrl::put_NumFields(int16_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int16_t wanted = std::max<int16_t>(value, 0);
   if (!ResizeTextFields(static_cast<size_t>(wanted))) return;  // out of memory: as it was
   m_NumFields = wanted;
@@ -505,7 +506,7 @@ void CPlotraCtrl::put_NumFields(int16_t value) {
 }
 
 void CPlotraCtrl::put_NumPoints(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int32_t wanted = std::clamp(value, 2, 100000);
   if (!TracesFit(chanMarkers_.size(), m_AfterGlowGraphs, wanted)) return;  // as an allocation failure
   for (size_t i = 0; i < chanMarkers_.size(); ++i) {
@@ -520,7 +521,7 @@ void CPlotraCtrl::put_NumPoints(int32_t value) {
 }
 
 void CPlotraCtrl::put_ChannelCount(int16_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
   const size_t before = chanMarkers_.size();
   if (!TracesFit(static_cast<size_t>(wanted), m_AfterGlowGraphs, m_NumPoints)) return;
@@ -536,7 +537,7 @@ void CPlotraCtrl::put_ChannelCount(int16_t value) {
 }
 
 void CPlotraCtrl::put_AfterGlowStyle(int16_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_AfterGlowStyle = std::clamp<int16_t>(value, 0, 2);
   for (auto& m : chanMarkers_) m->Trace().SetGlowStyle(m_AfterGlowStyle);
   SetModifiedFlag();
@@ -544,7 +545,7 @@ void CPlotraCtrl::put_AfterGlowStyle(int16_t value) {
 }
 
 void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int16_t wanted = value <= 0 ? int16_t{1} : value;
   if (!TracesFit(chanMarkers_.size(), wanted, m_NumPoints)) return;  // as an allocation failure
   for (size_t i = 0; i < chanMarkers_.size(); ++i) {
@@ -559,7 +560,7 @@ void CPlotraCtrl::put_AfterGlowGraphs(int16_t value) {
 }
 
 void CPlotraCtrl::SetBorder(double& property, double& working, double value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!std::isfinite(value)) return;  // no width at all: the border stays as it is
   property = BorderWidth(value);
   working = property;
@@ -574,7 +575,7 @@ void CPlotraCtrl::put_TopBorder(double value) { SetBorder(m_TopBorder, top_, val
 void CPlotraCtrl::put_BottomBorder(double value) { SetBorder(m_BottomBorder, bottom_, value); }
 
 void CPlotraCtrl::put_IndFirstVisible(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_IndFirstVisible = std::clamp(value, 0, m_NumPoints - 1);
   for (auto& m : chanMarkers_) m->Trace().SetFirstVisible(m_IndFirstVisible);
   SetModifiedFlag();
@@ -582,7 +583,7 @@ void CPlotraCtrl::put_IndFirstVisible(int32_t value) {
 }
 
 void CPlotraCtrl::put_NumPointsVisible(int32_t value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   m_NumPointsVisible = std::clamp(value, 0, m_NumPoints);
   for (auto& m : chanMarkers_) m->Trace().SetVisibleCount(m_NumPointsVisible);
   SetModifiedFlag();
@@ -596,12 +597,12 @@ void CPlotraCtrl::AboutBox() {
 }
 
 void CPlotraCtrl::Refresh() {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   Redraw();
 }
 
 uint8_t CPlotraCtrl::SetChannelColor(int32_t Ind, OLE_COLOR ChannelColor) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   const GlColor c = ColorFromOle(ChannelColor);
   chanMarkers_[static_cast<size_t>(Ind)]->SetColor(c);
@@ -610,7 +611,7 @@ uint8_t CPlotraCtrl::SetChannelColor(int32_t Ind, OLE_COLOR ChannelColor) {
 }
 
 uint8_t CPlotraCtrl::SetChannelPos(int32_t Ind, double Position) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   chanRecs_[static_cast<size_t>(Ind)].position = Position;
   chanMarkers_[static_cast<size_t>(Ind)]->SetPos(Position);
@@ -618,7 +619,7 @@ uint8_t CPlotraCtrl::SetChannelPos(int32_t Ind, double Position) {
 }
 
 uint8_t CPlotraCtrl::SetChannelVisible(int32_t Ind, int32_t Value) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   chanRecs_[static_cast<size_t>(Ind)].visible = Value;
   chanMarkers_[static_cast<size_t>(Ind)]->SetVisible(Value);
@@ -626,7 +627,7 @@ uint8_t CPlotraCtrl::SetChannelVisible(int32_t Ind, int32_t Value) {
 }
 
 uint8_t CPlotraCtrl::PutPointsChannel(int32_t Ind, const double* YPoints) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   chanMarkers_[static_cast<size_t>(Ind)]->Trace().StoreFrame(YPoints);
   return 1;
@@ -634,14 +635,14 @@ uint8_t CPlotraCtrl::PutPointsChannel(int32_t Ind, const double* YPoints) {
 
 uint8_t CPlotraCtrl::PutPointsChannelCyc(int32_t Ind, const double* BufBegin, int32_t BufLength,
                                          int32_t StartInd) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   chanMarkers_[static_cast<size_t>(Ind)]->Trace().StoreFrameCyclic(BufBegin, BufLength, StartInd);
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetChannelLabel(int32_t Ind, const OleString& Symbol) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   chanMarkers_[static_cast<size_t>(Ind)]->SetLabel(Symbol);
   chanRecs_[static_cast<size_t>(Ind)].label = LabelCharacter(Symbol);
@@ -649,7 +650,7 @@ uint8_t CPlotraCtrl::SetChannelLabel(int32_t Ind, const OleString& Symbol) {
 }
 
 uint8_t CPlotraCtrl::SetChannelTxtColor(int32_t Ind, OLE_COLOR TxtColor) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   const GlColor c = ColorFromOle(TxtColor);
   chanMarkers_[static_cast<size_t>(Ind)]->SetLabelColor(c);
@@ -658,7 +659,7 @@ uint8_t CPlotraCtrl::SetChannelTxtColor(int32_t Ind, OLE_COLOR TxtColor) {
 }
 
 uint8_t CPlotraCtrl::SetChannelStyle(int32_t Ind, int32_t Style) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!ChannelOk(Ind)) return 0;
   chanMarkers_[static_cast<size_t>(Ind)]->Trace().SetGraphStyle(static_cast<uint32_t>(Style));
   return 1;
@@ -685,49 +686,49 @@ int32_t CPlotraCtrl::GetChannelStyle(int32_t Ind) {
 }
 
 uint8_t CPlotraCtrl::SetTextFieldX(int32_t Ind, double coordX) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].x = coordX;
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetTextFieldY(int32_t Ind, double coordY) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].y = coordY;
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetTextFieldTxtColor(int32_t Ind, OLE_COLOR TxtColor) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].textColour = ColorFromOle(TxtColor);
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetTextFieldClrBgr(int32_t Ind, OLE_COLOR ClrBgr) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].backgroundColour = ColorFromOle(ClrBgr);
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetTextFieldVisible(int32_t Ind, uint8_t Visible) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].visible = Visible != 0;
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetTextFieldText(int32_t Ind, const OleString& Txt) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].text = Txt;
   return 1;
 }
 
 uint8_t CPlotraCtrl::SetTextFieldAlign(int32_t Ind, int32_t Align) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (!FieldOk(Ind)) return 0;
   fields_[static_cast<size_t>(Ind)].align = Align;
   return 1;
@@ -757,11 +758,12 @@ int32_t CPlotraCtrl::GetTextFieldAlign(int32_t Ind) {
 }
 
 void CPlotraCtrl::ResetAfterGlow() {
+  PictureChange change(*this);
   for (auto& m : chanMarkers_) m->Trace().ResetGlow();
 }
 
 void CPlotraCtrl::PushToClipBoard() {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   clipboardPending_ = true;
   Redraw();
 }

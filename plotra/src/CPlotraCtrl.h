@@ -9,6 +9,7 @@
 #include "CMarkerChan.h"
 #include "CMarkerDelay.h"
 #include "CMarkerSynch.h"
+#include "CPictureCache.h"
 #include "CVMarker.h"
 #include "GlColor.h"
 #include "GlFont.h"
@@ -220,10 +221,26 @@ public:
   double ColumnToWorld(double column) const { return column / sx_ - left_; }
   double RowToWorld(double row) const { return top_ + 1.0 - row / sy_; }
   // The entry under a window pixel (Algorithms of the registry), -1 for none.
+  // Marks the picture changed when the hover it shows changed.
   int32_t HitTestAt(int32_t px, int32_t py);
   // Draw dense frames as per-column envelopes (on by default); off draws
   // every stored vertex, which the benchmarks compare against.
-  void SetEnvelopeDrawing(bool on) { envelopeDrawing_ = on; }
+  void SetEnvelopeDrawing(bool on) {
+    MarkPictureChanged();
+    envelopeDrawing_ = on;
+  }
+  // The picture may have changed: the next paint draws everything. Every
+  // operation that can change what is shown calls it (most through
+  // PictureChange, with the shared lock).
+  void MarkPictureChanged() { pictureGeneration_.fetch_add(1, std::memory_order_relaxed); }
+  // Off, every paint draws everything (tests and benchmarks of the drawing).
+  void SetPictureCaching(bool on) {
+    MarkPictureChanged();
+    pictureCaching_ = on;
+  }
+  // Paints that drew everything and paints that showed the kept picture.
+  uint64_t FullPaints() const { return fullPaints_; }
+  uint64_t CachedPaints() const { return cachedPaints_; }
   // Hands the plot rectangle (window pixels, origin bottom-left) to every trace.
   void SetPlotRectOfTraces(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
@@ -254,9 +271,12 @@ private:
   void DrawSingleMarkers();
   void ReleaseGl();
   void ShowMessage(const wchar_t* text, uint32_t style);
+  void CopyToClipboardIfAsked(int32_t width, int32_t height);
   // Mouse (CPlotraCtrlMouse.cpp).
   void RebuildRegistry();
   bool TestEntry(const tagDISPREC& entry, double x, double y);
+  int32_t FindHit(int32_t px, int32_t py);
+  std::vector<int32_t> HoverState() const;
   void Drag(int32_t px, int32_t py);
   void StartNotifyTimer();
   void SetCursor(int32_t cursorId);
@@ -326,6 +346,10 @@ private:
   bool fontLists_ = false;
   std::vector<uint32_t> orphanTextures_;  // of removed channels, in lastContext_
   bool envelopeDrawing_ = true;
+  std::atomic<uint64_t> pictureGeneration_{1};
+  bool pictureCaching_ = true;
+  CPictureCache pictureCache_;
+  uint64_t fullPaints_ = 0, cachedPaints_ = 0;
 };
 
 }  // namespace plotra

@@ -2,6 +2,7 @@
 // by its dispatch id, with the arguments converted as the component layer
 // documents.
 #include "CPlotraCtrl.h"
+#include "DispatchMembers.h"
 
 #include <limits>
 
@@ -219,6 +220,9 @@ com::HRESULT CPlotraCtrl::Invoke(com::DISPID id, com::InvokeKind kind, const com
                                  com::Variant* result) {
   const Member* m = FindMember(id);
   if (!m) return com::DISP_E_MEMBERNOTFOUND;
+  // Whatever a put or a method does, the next paint draws afresh: no member
+  // can change the picture behind the kept copy's back.
+  if (kind != com::InvokeKind::PropertyGet) MarkPictureChanged();
   switch (kind) {
     case com::InvokeKind::Method:
       if (!m->call) return com::DISP_E_MEMBERNOTFOUND;
@@ -238,6 +242,12 @@ com::HRESULT CPlotraCtrl::Invoke(com::DISPID id, com::InvokeKind kind, const com
     }
   }
   return com::DISP_E_MEMBERNOTFOUND;
+}
+
+std::vector<DispatchMemberInfo> DispatchMembers() {
+  std::vector<DispatchMemberInfo> out;
+  for (const Member& m : kMembers) out.push_back(DispatchMemberInfo{m.name, m.id, m.put != nullptr});
+  return out;
 }
 
 com::HRESULT CPlotraCtrl::GetIDOfName(const std::wstring& name, com::DISPID* id) {

@@ -2,7 +2,7 @@
 // through the registry, dragging markers, and the throttled notification.
 #include "CPlotraCtrl.h"
 
-#include "PlotraLock.h"
+#include "PictureChange.h"
 
 #include <algorithm>
 
@@ -51,7 +51,23 @@ bool CPlotraCtrl::TestEntry(const tagDISPREC& entry, double x, double y) {
   return false;
 }
 
+// What of the hover a paint shows: the hovered entry and every marker's flag.
+std::vector<int32_t> CPlotraCtrl::HoverState() const {
+  std::vector<int32_t> state{registry_.Hovered(), registry_.Captured()};
+  for (const tagDISPREC& entry : registry_.Entries()) state.push_back(entry.marker ? entry.marker->Hover() : 0);
+  return state;
+}
+
+// A pointer moving over the plot without changing the hover changes nothing
+// shown, so the kept picture stays valid.
 int32_t CPlotraCtrl::HitTestAt(int32_t px, int32_t py) {
+  const std::vector<int32_t> before = HoverState();
+  const int32_t hit = FindHit(px, py);
+  if (HoverState() != before) MarkPictureChanged();
+  return hit;
+}
+
+int32_t CPlotraCtrl::FindHit(int32_t px, int32_t py) {
   if (registry_.Captured() >= 0) return registry_.Captured();
   if (sx_ <= 0.0 || sy_ <= 0.0) return -1;  // not painted yet: no geometry
   const double x = ColumnToWorld(px);
@@ -82,6 +98,7 @@ void CPlotraCtrl::StartNotifyTimer() {
 void CPlotraCtrl::Drag(int32_t px, int32_t py) {
   const tagDISPREC& entry = registry_.Entry(registry_.Captured());
   if (!IsMarkerKind(entry.kind) || !entry.marker) return;
+  MarkPictureChanged();
   // The target gets the pointer's coordinate as it is: in a border it lies
   // outside 0..1 while the marker itself stays at the edge.
   if (IsHorizontalDrag(entry.kind)) {
@@ -109,7 +126,7 @@ void CPlotraCtrl::OnMouseMove(int32_t x, int32_t y) {
 }
 
 void CPlotraCtrl::OnLButtonDown(int32_t x, int32_t y) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int32_t hit = HitTestAt(x, y);
   if (!registry_.Valid(hit)) return;
   const tagDISPREC& entry = registry_.Entry(hit);
@@ -120,7 +137,7 @@ void CPlotraCtrl::OnLButtonDown(int32_t x, int32_t y) {
 }
 
 void CPlotraCtrl::OnLButtonUp(int32_t, int32_t) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int32_t captured = registry_.Captured();
   if (captured < 0) return;
   if (registry_.Valid(captured)) {
@@ -137,7 +154,7 @@ void CPlotraCtrl::OnLButtonUp(int32_t, int32_t) {
 }
 
 void CPlotraCtrl::OnRButtonDown(int32_t x, int32_t y) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   const int32_t hit = HitTestAt(x, y);
   if (!registry_.Valid(hit)) return;
   const tagDISPREC& entry = registry_.Entry(hit);
@@ -146,7 +163,7 @@ void CPlotraCtrl::OnRButtonDown(int32_t x, int32_t y) {
 }
 
 void CPlotraCtrl::OnMouseWheel(int32_t screenX, int32_t screenY, int32_t delta) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   int32_t x = screenX, y = screenY;
   if (!services_ || !services_->ScreenToWindow(&x, &y)) return;
   const int32_t hit = HitTestAt(x, y);
@@ -166,13 +183,14 @@ void CPlotraCtrl::OnMouseWheel(int32_t screenX, int32_t screenY, int32_t delta) 
 }
 
 void CPlotraCtrl::OnKeyDown(int32_t key, bool ctrlDown) {
-  Guard guard(PlotraLock());
+  PictureChange change(*this);
   if (key == kKeyC && ctrlDown) clipboardPending_ = true;
   if (site_ && windowCreated_) site_->InvalidateControl();
 }
 
 void CPlotraCtrl::OnTimer(uint32_t id) {
   if (id != kNotifyTimerId || !notifyPending_) return;
+  MarkPictureChanged();
   // The timer's work is done before the event: a sink may release the
   // control's last reference inside it, and nothing of the control may be
   // touched after that.

@@ -136,6 +136,7 @@ void CPlotraCtrl::BuildFont() {
 
 void CPlotraCtrl::ReleaseGl() {
   if (lastContext_ && lastContext_->makeCurrent()) {
+    pictureCache_.ReleaseGl();
     if (fontLists_) wgl::BitmapFont::deleteLists(font_.listBase, static_cast<uint32_t>(font_.glyphCount));
     for (auto& m : chanMarkers_) m->Trace().ReleaseGl();
     if (!orphanTextures_.empty())
@@ -143,6 +144,7 @@ void CPlotraCtrl::ReleaseGl() {
     lastContext_->doneCurrent();
   }
   for (auto& m : chanMarkers_) m->Trace().ForgetGl();
+  pictureCache_.ForgetGl();
   orphanTextures_.clear();
   fontLists_ = false;
   font_.listBase = 0;
@@ -162,12 +164,26 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
     fontLists_ = false;
     projectionDirty_ = true;
     for (auto& m : chanMarkers_) m->Trace().ForgetGl();
+    pictureCache_.ForgetGl();
     orphanTextures_.clear();
   }
   lastContext_ = context;
   if (!orphanTextures_.empty()) {
     glDeleteTextures(static_cast<GLsizei>(orphanTextures_.size()), orphanTextures_.data());
     orphanTextures_.clear();
+  }
+
+  // Nothing that affects the picture changed since it was kept (same
+  // generation, size and context): show it again instead of drawing.
+  if (pictureCaching_ && pictureCache_.Holds(pictureGeneration_.load(std::memory_order_relaxed), width, height,
+                                             context)) {
+    pictureCache_.Show();
+    ++cachedPaints_;
+    CopyToClipboardIfAsked(width, height);
+    context->makeCurrent();
+    context->swapBuffers();
+    context->doneCurrent();
+    return com::S_OK;
   }
 
   // A host's toolkit may touch the viewport and matrices between paints; put
@@ -206,6 +222,9 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
     HandPlotRectToTraces();
     projectionDirty_ = false;
   }
+  // Read before drawing: a change made while this paint draws (from another
+  // thread) leaves the kept picture out of date.
+  const uint64_t generation = pictureGeneration_.load(std::memory_order_relaxed);
 
   if (m_Flat == 0) DrawSunkenFrame(width, height);
   DrawGraticule();
@@ -213,21 +232,27 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
   DrawTextFields();
   DrawChannels();
   DrawSingleMarkers();
-  if (clipboardPending_) {
-    // However many requests came, this paint copies once; a refusal is
-    // shown and the paint goes on to its swap.
-    clipboardPending_ = false;
-    if (services_) {
-      const ClipboardResult copied = services_->CopyPictureToClipboard(width, height);
-      if (copied == ClipboardResult::CannotOpen) ShowMessage(L"Cannot open the Clipboard", kMessageOk);
-      else if (copied == ClipboardResult::CannotSet) ShowMessage(L"Unable to set Clipboard data", kMessageOk);
-    }
-  }
+  ++fullPaints_;
+  if (pictureCaching_) pictureCache_.Keep(generation, width, height, context);
+  else pictureCache_.Drop();
+  CopyToClipboardIfAsked(width, height);
   glDepthMask(GL_TRUE);
   context->makeCurrent();
   context->swapBuffers();
   context->doneCurrent();
   return com::S_OK;
+}
+
+void CPlotraCtrl::CopyToClipboardIfAsked(int32_t width, int32_t height) {
+  if (!clipboardPending_) return;
+  // However many requests came, this paint copies once; a refusal is
+  // shown and the paint goes on to its swap.
+  clipboardPending_ = false;
+  if (services_) {
+    const ClipboardResult copied = services_->CopyPictureToClipboard(width, height);
+    if (copied == ClipboardResult::CannotOpen) ShowMessage(L"Cannot open the Clipboard", kMessageOk);
+    else if (copied == ClipboardResult::CannotSet) ShowMessage(L"Unable to set Clipboard data", kMessageOk);
+  }
 }
 
 void CPlotraCtrl::DrawSunkenFrame(int32_t width, int32_t height) {

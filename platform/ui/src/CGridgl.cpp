@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace ui {
 
@@ -39,31 +40,31 @@ constexpr size_t kOffDecibel = 0xD2F0;
 constexpr size_t kOffAveraged = 0xD2F4;
 constexpr size_t kOffPeak = 0xD2F8;
 
-void PutI32(CGridgl::StateBlock& b, size_t off, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i)
-    b[off + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
-}
-int32_t GetI32(const CGridgl::StateBlock& b, size_t off) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i)
-    u |= static_cast<uint32_t>(b[off + static_cast<size_t>(i)]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-void PutF64(CGridgl::StateBlock& b, size_t off, double v) {
-  uint64_t u = 0;
+// A value's bytes at off, little-endian whatever the machine.
+template <typename T>
+void PutLittleEndian(CGridgl::StateBlock& b, size_t off, T v) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8, "32- or 64-bit fields");
+  using U = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  U u = 0;
   std::memcpy(&u, &v, sizeof u);
-  for (int i = 0; i < 8; ++i)
-    b[off + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
+  for (size_t i = 0; i < sizeof u; ++i)
+    b[off + i] = static_cast<uint8_t>(u >> (8 * i));
 }
-double GetF64(const CGridgl::StateBlock& b, size_t off) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i)
-    u |= static_cast<uint64_t>(b[off + static_cast<size_t>(i)]) << (8 * i);
-  double v = 0.0;
+template <typename T>
+T GetLittleEndian(const CGridgl::StateBlock& b, size_t off) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8, "32- or 64-bit fields");
+  using U = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  U u = 0;
+  for (size_t i = 0; i < sizeof u; ++i)
+    u |= static_cast<U>(b[off + i]) << (8 * i);
+  T v{};
   std::memcpy(&v, &u, sizeof v);
   return v;
 }
+void PutI32(CGridgl::StateBlock& b, size_t off, int32_t v) { PutLittleEndian(b, off, v); }
+int32_t GetI32(const CGridgl::StateBlock& b, size_t off) { return GetLittleEndian<int32_t>(b, off); }
+void PutF64(CGridgl::StateBlock& b, size_t off, double v) { PutLittleEndian(b, off, v); }
+double GetF64(const CGridgl::StateBlock& b, size_t off) { return GetLittleEndian<double>(b, off); }
 // A text is cut at a character boundary so that it and its NUL fit.
 void PutText(CGridgl::StateBlock& b, size_t off, const std::string& text) {
   size_t n = std::min(text.size(), kTextBytes - 1);

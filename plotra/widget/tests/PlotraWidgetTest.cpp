@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace plotra {
 namespace {
@@ -133,6 +135,28 @@ TEST_F(PlotraWidgetTest, PaintsTheGraticuleWhereTheOffscreenHostDoes) {
   EXPECT_NEAR(grid.green(), 105, 3);
   EXPECT_EQ(img.pixelColor(36, 200), QColor(0, 0, 0));
   EXPECT_TRUE(messages_.empty());
+}
+
+// The control shows its kept picture when nothing changed: on the real GL
+// stack (the widget's framebuffer object) that must be the frame as drawn,
+// and a new frame must still be drawn afresh.
+TEST_F(PlotraWidgetTest, ARepaintWithNothingChangedGivesTheFrameAsDrawnAndANewFrameIsDrawnAfresh) {
+  _DPlotra* c = widget_->control();
+  c->put_NumPoints(600);
+  c->put_IndFirstVisible(0);
+  c->put_NumPointsVisible(600);
+  c->SetChannelVisible(0, 1);
+  std::vector<double> y(600);
+  for (size_t k = 0; k < y.size(); ++k) y[k] = 0.2 * std::sin(0.03 * static_cast<double>(k));
+  c->PutPointsChannel(0, y.data());
+  const QImage drawn = Frame();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(Frame(), drawn);
+  for (double& v : y) v = -v;
+  c->PutPointsChannel(0, y.data());
+  const QImage next = Frame();
+  EXPECT_NE(next, drawn);
+  EXPECT_EQ(Frame(), next);
 }
 
 TEST_F(PlotraWidgetTest, ShowsTheUpDownCursorOverY1AndNotifiesAfterADrag) {

@@ -2,6 +2,8 @@
 // reader and display, and the panel's colours for its widgets.
 #include "extensions/CProgramExtensions.h"
 
+#include "WidgetColours.h"
+
 #include "panel/CKxOscillographDlg.h"
 
 namespace velmora {
@@ -13,13 +15,7 @@ namespace {
 
 MeasureDialogColours DialogColours(const PanelColourScheme& s) {
   MeasureDialogColours c;
-  c.buttonText = s.buttons.text;
-  c.buttonBackground = s.buttons.background;
-  c.buttonPressed = s.buttons.pressed;
-  c.listText = s.lists.text;
-  c.listBackground = s.lists.background;
-  c.labelText = s.labels.text;
-  c.labelBackground = s.labels.background;
+  TakeWidgetColours(s, c);
   return c;
 }
 

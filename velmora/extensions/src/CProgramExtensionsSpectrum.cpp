@@ -3,6 +3,8 @@
 // from the panel.
 #include "extensions/CProgramExtensions.h"
 
+#include "WidgetColours.h"
+
 #include "analysis/SpectrumWindows.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/PanelIds.h"
@@ -39,13 +41,7 @@ SpectrumTexts TextsOf(const PanelTextTable& t) {
 
 SpectrumColours ColoursOf(const PanelColourScheme& c) {
   SpectrumColours s;
-  s.buttonText = c.buttons.text;
-  s.buttonBackground = c.buttons.background;
-  s.buttonPressed = c.buttons.pressed;
-  s.listText = c.lists.text;
-  s.listBackground = c.lists.background;
-  s.labelText = c.labels.text;
-  s.labelBackground = c.labels.background;
+  TakeWidgetColours(c, s);
   for (int ch = 0; ch < kChannelCount; ++ch)
     s.curves[static_cast<size_t>(ch)] = c.display[static_cast<size_t>(ch)];
   s.grid = c.display[kDispGrid];

@@ -138,6 +138,11 @@ TEST_F(RemoteCommands, UnknownCodesCodesAbove255AndOtherValueTypesChangeNothing)
     Command(6, std::nan(""), kValueF64);
     Command(23, std::nan(""), kValueF64);
     EXPECT_EQ(d.Settings(), before);
+    // Nor a step of a table: no step is nearest to it.
+    Command(21, std::nan(""), kValueF64);
+    Command(0, 1, kValueI32);
+    Command(2, std::nan(""), kValueF32);
+    EXPECT_EQ(d.Settings(), before);
   });
 }
 

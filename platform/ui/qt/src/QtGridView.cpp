@@ -48,6 +48,17 @@ QRect GridPlotArea(const QRect& r, const QFont& font) {
   return r.adjusted(left, top, -right, -bottom);
 }
 
+QString AveragingChoiceText(int frames) {
+  if (frames == 0)
+    return QStringLiteral("Выкл");
+  const int last = frames % 10, lastTwo = frames % 100;
+  const bool teen = lastTwo >= 11 && lastTwo <= 14;
+  const QString noun = !teen && last == 1                ? QStringLiteral("кадр")
+                       : !teen && last >= 2 && last <= 4 ? QStringLiteral("кадра")
+                                                         : QStringLiteral("кадров");
+  return QStringLiteral("%1 %2").arg(frames).arg(noun);
+}
+
 GridReadoutPlaces PlaceGridReadouts(const QRect& r, const QFont& font, const QString& pointerText,
                                     const QString& peakText) {
   const QFontMetrics fm(font);
@@ -322,8 +333,7 @@ void QtGridView::contextMenuEvent(QContextMenuEvent* e) {
   decibel->setChecked(grid_.DecibelScale());
   QMenu* averaging = menu.addMenu(QStringLiteral("Усреднение"));
   for (int frames : CGridgl::kAveragingChoices) {
-    QAction* a = averaging->addAction(frames == 0 ? QStringLiteral("Выкл")
-                                                  : QStringLiteral("%1 кадров").arg(frames));
+    QAction* a = averaging->addAction(AveragingChoiceText(frames));
     a->setCheckable(true);
     a->setChecked(grid_.AveragedFrames() == frames);
     a->setData(frames);

@@ -93,6 +93,13 @@ TEST_F(QtGrid, ThePointerAndPeakReadoutsNeverRunIntoEachOther) {
   EXPECT_LT(PlaceGridReadouts(narrow, font_, {}, peakText).peak.top(), GridPlotArea(narrow, font_).top());
 }
 
+TEST_F(QtGrid, AveragingChoicesReadAsRussianCountsThem) {
+  const std::vector<std::pair<int, const char*>> cases = {
+      {0, "Выкл"}, {4, "4 кадра"}, {16, "16 кадров"}, {64, "64 кадра"}, {1, "1 кадр"}, {12, "12 кадров"}};
+  for (const auto& [frames, text] : cases)
+    EXPECT_EQ(AveragingChoiceText(frames), QString::fromUtf8(text)) << frames;
+}
+
 TEST_F(QtGrid, DrawsABlackGraphWithTheCurveInItsColour) {
   QImage image(600, 300, QImage::Format_RGB32);
   image.fill(Qt::white);

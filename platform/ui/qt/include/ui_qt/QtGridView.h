@@ -30,6 +30,9 @@ struct GridReadoutPlaces {
 };
 GridReadoutPlaces PlaceGridReadouts(const QRect& r, const QFont& font, const QString& pointerText,
                                     const QString& peakText);
+// The context menu's text of an averaging choice: "Выкл" for 0, else the
+// number of frames with the noun in the case the number asks for.
+QString AveragingChoiceText(int frames);
 // Draws the graph into r (the view's paint, also usable into an image).
 void PaintGrid(QPainter& p, const CGridgl& grid, const QRect& r, const QFont& font);
 
