@@ -25,7 +25,7 @@ class DeviceSession {
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
 
-  // Owner dispatch, step 2 and 3.
+  // Owner dispatch: a request waits in the queue or is served now.
   bool MustQueue(uint32_t key) const;
   void Enqueue(Message&& m, uint32_t key);
   void Serve(Message&& m, uint32_t key);
