@@ -2,7 +2,8 @@
 // data, DAC), link start, keep-alive, teardown and reconnection, and the two
 // sample streams between the channels and the shared rings, on the owner's
 // loop thread. What the protocol decides lives in units without I/O beside
-// it (LinkHandshake, CommandExchange, module_operation, AdcStream, DacStream);
+// it (LinkHandshake, CommandExchange, module_operation, link_lifecycle,
+// AdcStream, DacStream);
 // this layer feeds them the channels' events and carries out their answers.
 #include <arpa/inet.h>
 
@@ -19,6 +20,7 @@
 #include "device_session.h"
 #include "driver.h"
 #include "link_handshake.h"
+#include "link_lifecycle.h"
 #include "module_operation.h"
 #include "platform_time.h"
 #include "session_channel.h"
@@ -188,11 +190,15 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   void OnConnectTimer() {
     CloseTimer(connectTimer_);
-    const int state = session_.LinkState();
-    if (state == LANX_LINK_CONNECTING || state == LANX_LINK_INITIALISING) {
-      TearDown();
-    } else if (state == LANX_LINK_LOST && !closing_) {
-      if (!StartLink()) StartReconnectDelay();  // rings unavailable: try again later
+    switch (OnConnectTimerExpiry(session_.LinkState(), closing_)) {
+      case ConnectTimerAction::TearDown:
+        TearDown();
+        return;
+      case ConnectTimerAction::Reconnect:
+        if (!StartLink()) StartReconnectDelay();  // rings unavailable: try again later
+        return;
+      case ConnectTimerAction::None:
+        return;
     }
   }
 
@@ -213,13 +219,12 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     dacRing_.Release();
     handshake_.Reset();
     exchange_.Reset();
-    const int fail = typeError_ != 0 ? typeError_ : LANX_ERR_FAILED;
-    typeError_ = 0;
     // Decided before the session runs its part: a closed session may end the
     // owner role, after which this link must not be touched.
-    const bool reconnect = session_.timeoutMs != 0 && session_.wasOpen;
-    session_.LinkTornDown(fail);
-    if (reconnect) StartReconnectDelay();
+    const TeardownOutcome outcome = AfterTeardown(typeError_, session_.timeoutMs, session_.wasOpen);
+    typeError_ = 0;
+    session_.LinkTornDown(outcome.failResult);
+    if (outcome.reconnect) StartReconnectDelay();
   }
 
   // --- channels ---

@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "link_fixture.h"
+#include "namespace_users.h"
+#include "object_names.h"
+#include "owner_mutex.h"
 #include "peer_process.h"
 
 namespace lanx {
@@ -14,6 +17,7 @@ namespace {
 using testing::Block;
 using testing::Clock;
 using testing::LoopbackTest;
+using testing::MsSince;
 using testing::WaitFor;
 
 const bool g_namespaceSet = [] {
@@ -103,6 +107,37 @@ TEST_F(ReopenTest, RoleChangesHandsWhenTheOtherProcessOpensAtOnce) {
     ASSERT_EQ(LanxGetInfo_5716(kDev, 2000, b.p()), 0) << i;
     ASSERT_TRUE(PeerAttachedAgain(peer, peerAttached)) << i;
   }
+}
+
+// Another process holds the owner lock without serving anyone yet (it is
+// starting or ending its role): an open waits for it to let go and then takes
+// the role; one it never lets go fails by the open's connect time-out.
+TEST_F(ReopenTest, OpenWaitsForAnotherProcessToLetGoOfTheOwnerLock) {
+  const std::string ns = testing::UniqueNamespace("held");
+  const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
+  NamespaceUsers users;
+  ASSERT_TRUE(users.Join(names));  // as every process does: the lock file is in use
+  OwnerMutex held;
+  ASSERT_TRUE(held.Open(names.mutexPath) && held.TryTake());
+  testing::PeerProcess peer(ns, "tcp");
+  ASSERT_TRUE(peer.Running());
+  const std::string open = "open 3 127.0.0.1 " + std::to_string(sim.basePort());
+  ASSERT_EQ(peer.Call("async o " + open), "started");
+  EXPECT_EQ(peer.AwaitAsync("o", 300), "");  // still waiting, not failed
+  held.Release();
+  EXPECT_EQ(peer.AwaitAsync("o", 5000), "0");
+  EXPECT_EQ(peer.Call("role"), std::to_string(kRoleRunning));
+  EXPECT_EQ(peer.Call("getinfo 3 2000"), "0");
+  ASSERT_EQ(peer.Call("close 3"), "0");
+
+  ASSERT_TRUE(WaitFor([&] { return held.TryTake(); }, 5000));  // once the peer's role has ended
+  const auto begun = Clock::now();
+  EXPECT_EQ(peer.Call(open + " 10000", 20000), std::to_string(LANX_ERR_FAILED));
+  EXPECT_GE(MsSince(begun), 9000);  // it waited for the lock, it did not fail at once
+  EXPECT_EQ(peer.Call("role"), std::to_string(kNotOwner));
+  held.Release();
+  EXPECT_EQ(peer.Call(open), "0");  // and nothing was left behind
+  EXPECT_EQ(peer.Call("close 3"), "0");
 }
 
 }  // namespace
