@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lanclient/ModuleRates.h"
 #include "lanxrecord/Recorder.h"
 
 namespace lanxrecord {
@@ -98,7 +99,7 @@ bool ParseRecorderOptions(const std::vector<std::string>& args, RecorderOptions&
       o.seconds = n;
       haveSeconds = true;
     } else if (a == "--rate") {
-      if (!Number(v, 1, 1e9, n)) {
+      if (!Number(v, 1, 1e9, n) || lanclient::RateCodeOf(n) < 0) {
         error = "--rate: one of the module's rates";
         return false;
       }

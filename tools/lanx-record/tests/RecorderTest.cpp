@@ -104,6 +104,8 @@ TEST(RecorderOptionsTest, ReadsTheCommandLineAndRefusesBadValues) {
       {"--module", "127.0.0.1:6000", "--seconds", "0", "o.wav"},
       {"--module", "127.0.0.1:6000", "--seconds", "1", "--format", "mp3", "o.wav"},
       {"--module", "127.0.0.1:6000", "--seconds", "1", "--device", "138", "o.wav"},
+      // Not one of the module's rates: wrong use, told before the module is touched.
+      {"--module", "127.0.0.1:6000", "--seconds", "1", "--rate", "12345", "o.wav"},
       {"--module", "127.0.0.1:6000", "--seconds", "1", "a.wav", "b.wav"},
       {"--module", "127.0.0.1:6000", "--seconds"}};
   for (const auto& args : bad) {
