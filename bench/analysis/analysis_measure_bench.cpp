@@ -24,6 +24,7 @@
 #include "analysis/MeasureType.h"
 #include "kxadc/kxadc.h"
 #include "kxadc/kxadc_sim.h"
+#include "support/ModuleGeometry.h"
 #include "support/RecordingPlotra.h"
 
 namespace velmora {
@@ -31,33 +32,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The geometry the module and the cycle give one time base.
-SweepGeometry GeometryAt(const CScaleTable& seconds, int index, int interpolation) {
-  SweepGeometry g;
-  DeviceParamBlock p;
-  if (KxOpen(13, 0) != 0 || KxGetData(13, 0, p.data()) != 0) return g;
-  p.SetWindowSeconds(seconds.ValueAtIndex(index) * 1.15f * 10.0f);
-  if (KxPutInfo(13, 0, p.data()) == 0 && KxGetInfo(13, 0, p.data()) == 0) {
-    g.packetsPerFrame = p.PacketsPerFrame();
-    g.validPerPacket = p.ValidPerPacket();
-    g.windowSeconds = p.WindowSeconds();
-    g.frameLength = g.packetsPerFrame * g.validPerPacket;
-    g.blockSize = g.packetsPerFrame * kPacketSamples;
-  }
-  KxClose(13, 0);
-  if (g.frameLength <= 0) return g;
-  ScopeSettings s;
-  s.secondsPerDivIndex = index;
-  s.interpolation = interpolation;
-  SampleBuffers b;
-  RunFlags f;
-  CDeviceInfo d;
-  ITickHooks h;
-  testing::RecordingPlotra display;
-  CAcquisitionCycle cycle(s, g, b, f, d, seconds, display, h);
-  cycle.ApplyTimebase();
-  return g;
-}
+using testing::GeometryAt;
 
 class Rig {
  public:

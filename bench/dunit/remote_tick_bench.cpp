@@ -34,6 +34,7 @@
 #include "dunit/CDUnitSrv.h"
 #include "kxadc/kxadc.h"
 #include "kxadc/kxadc_sim.h"
+#include "../../velmora/acquisition/tests/support/ModuleGeometry.h"
 #include "../../velmora/acquisition/tests/support/RecordingPlotra.h"
 
 namespace velmora {
@@ -41,24 +42,10 @@ namespace {
 
 constexpr int kBlocksPerTick = 20;  // 200 frames/s × 100 ms
 
-struct ModuleGeometry {
-  int packets = 0, valid = 0;
-  float window = 0;
-};
-
-ModuleGeometry AskModule(float secondsPerDiv) {
+// The module's answer for a time base, from a module of its own.
+testing::ModuleGeometry AskModule(float secondsPerDiv) {
   KxSimConfigure("devices=0");
-  ModuleGeometry g;
-  DeviceParamBlock p;
-  if (KxOpen(13, 0) != 0 || KxGetData(13, 0, p.data()) != 0) return g;
-  p.SetWindowSeconds(secondsPerDiv * 1.15f * 10.0f);
-  if (KxPutInfo(13, 0, p.data()) == 0 && KxGetInfo(13, 0, p.data()) == 0) {
-    g.packets = p.PacketsPerFrame();
-    g.valid = p.ValidPerPacket();
-    g.window = p.WindowSeconds();
-  }
-  KxClose(13, 0);
-  return g;
+  return testing::AskModule(secondsPerDiv);
 }
 
 // A host that takes the connection and reads everything, on its own thread.
@@ -140,7 +127,7 @@ class TickRig {
     settings_.channelOn = {1, 1, 1};
     settings_.triggerLevel = 0.0f;
     settings_.running = 1;
-    const ModuleGeometry m = AskModule(settings_.secondsPerDiv);
+    const testing::ModuleGeometry m = AskModule(settings_.secondsPerDiv);
     geometry_.packetsPerFrame = m.packets;
     geometry_.validPerPacket = m.valid;
     geometry_.windowSeconds = m.window;

@@ -15,6 +15,7 @@
 #include "analysis/FrequencyAxis.h"
 #include "kxadc/kxadc.h"
 #include "kxadc/kxadc_sim.h"
+#include "support/ModuleGeometry.h"
 #include "support/RecordingPlotra.h"
 #include "ui/HeadlessUi.h"
 
@@ -49,33 +50,7 @@ TEST(FrequencyAxisUnits, LargestUnitNotAboveTheBinOrTheNextAboveHalfOfIt) {
   EXPECT_EQ(MakeFrequencyAxis(100, 512, 0.0, table).maximum, 0.0);
 }
 
-// The geometry the module reports and the cycle derives for one time base.
-SweepGeometry GeometryAt(const CScaleTable& seconds, int index, int interpolation) {
-  SweepGeometry g;
-  DeviceParamBlock p;
-  if (KxOpen(13, 0) != 0 || KxGetData(13, 0, p.data()) != 0) return g;
-  p.SetWindowSeconds(seconds.ValueAtIndex(index) * 1.15f * 10.0f);
-  if (KxPutInfo(13, 0, p.data()) == 0 && KxGetInfo(13, 0, p.data()) == 0) {
-    g.packetsPerFrame = p.PacketsPerFrame();
-    g.validPerPacket = p.ValidPerPacket();
-    g.windowSeconds = p.WindowSeconds();
-    g.frameLength = g.packetsPerFrame * g.validPerPacket;
-    g.blockSize = g.packetsPerFrame * kPacketSamples;
-  }
-  KxClose(13, 0);
-  if (g.frameLength <= 0) return g;
-  ScopeSettings s;
-  s.secondsPerDivIndex = index;
-  s.interpolation = interpolation;
-  SampleBuffers b;
-  RunFlags f;
-  CDeviceInfo d;
-  ITickHooks h;
-  testing::RecordingPlotra display;
-  CAcquisitionCycle cycle(s, g, b, f, d, seconds, display, h);
-  cycle.ApplyTimebase();
-  return g;
-}
+using testing::GeometryAt;
 
 class FrequencyAxisGeometries : public ::testing::Test {
  protected:
