@@ -98,6 +98,13 @@ public:
                               double offset, std::vector<uint32_t>* out, double yScale = 0.0,
                               double yOffset = 0.0);
 
+  // The envelope's segments as GL_LINES vertex pairs (x, y) from its
+  // index pairs and the row mapping; a span over three rows or more ends
+  // just past its end pixel's row and takes the place of its run. Empty
+  // without a row mapping.
+  static void EnvelopeVertices(const double* xy, const std::vector<uint32_t>& pairs, double scale, double offset,
+                               double yScale, double yOffset, std::vector<float>* out);
+
   const std::vector<std::vector<double>>& Frames() const { return frames_; }
   // The newest frame.
   const std::vector<double>& NewestFrame() const { return frames_[static_cast<size_t>(writeIndex_)]; }
@@ -141,6 +148,7 @@ private:
     int32_t first = 0, count = 0, columns = 0;
     double scale = 0.0, offset = 0.0, yScale = 0.0, yOffset = 0.0;
     std::vector<uint32_t> indices;
+    std::vector<float> vertices;  // what is drawn when the rows are known
   };
   void MarkSlotStored(int32_t slot) {
     if (slotSerials_.size() < frames_.size()) slotSerials_.resize(frames_.size(), 0);

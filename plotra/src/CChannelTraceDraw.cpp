@@ -90,6 +90,45 @@ void CChannelTrace::EnvelopeIndices(const double* xy, int32_t first, int32_t cou
   }
 }
 
+void CChannelTrace::EnvelopeVertices(const double* xy, const std::vector<uint32_t>& pairs, double scale,
+                                     double offset, double yScale, double yOffset, std::vector<float>* out) {
+  out->clear();
+  if (!xy || pairs.empty() || yScale == 0.0 || !std::isfinite(yScale) || !std::isfinite(yOffset)) return;
+  out->reserve(2 * pairs.size());
+  auto put = [out](double x, double y) {
+    out->push_back(static_cast<float>(x));
+    out->push_back(static_cast<float>(y));
+  };
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const uint32_t a = pairs[i], b = pairs[i + 1];
+    // A span (a, b) followed by its run (b, c) in the same column: the run
+    // is there to light b's pixel, which the span leaves out as its end.
+    // A span over three rows or more is y-major and lights one pixel per
+    // row of its column, so ending it a quarter row past b's row (short of
+    // the next row's centre) lights b's pixel too, and the run, whose rows
+    // lie inside the span, is left out.
+    if (i + 3 < pairs.size() && pairs[i + 2] == b) {
+      const uint32_t c = pairs[i + 3];
+      const int64_t column = ColumnOf(xy[2 * a], scale, offset);
+      const double wa = yScale * xy[2 * a + 1] + yOffset, wb = yScale * xy[2 * b + 1] + yOffset;
+      const double wc = yScale * xy[2 * c + 1] + yOffset;
+      const int64_t ra = ColumnOf(xy[2 * a + 1], yScale, yOffset), rb = ColumnOf(xy[2 * b + 1], yScale, yOffset);
+      const int64_t rc = ColumnOf(xy[2 * c + 1], yScale, yOffset);
+      if (ColumnOf(xy[2 * b], scale, offset) == column && ColumnOf(xy[2 * c], scale, offset) == column &&
+          std::fabs(static_cast<double>(rb - ra)) >= 2.0 && std::fabs(wb) < 1e9 && std::fabs(wa) < 1e9 &&
+          rc >= std::min(ra, rb) && rc <= std::max(ra, rb) && std::isfinite(wc)) {
+        const double end = wb > wa ? std::floor(wb) + 1.25 : std::floor(wb) - 0.25;
+        put(xy[2 * a], xy[2 * a + 1]);
+        put(xy[2 * b], (end - yOffset) / yScale);
+        i += 2;
+        continue;
+      }
+    }
+    put(xy[2 * a], xy[2 * a + 1]);
+    put(xy[2 * b], xy[2 * b + 1]);
+  }
+}
+
 const std::vector<uint32_t>& CChannelTrace::CachedEnvelope(size_t slot, const FrameToDraw& f, int32_t columns,
                                                            double scale, double offset, double yScale,
                                                            double yOffset) const {
@@ -100,6 +139,7 @@ const std::vector<uint32_t>& CChannelTrace::CachedEnvelope(size_t slot, const Fr
       e.columns != columns || e.scale != scale || e.offset != offset || e.yScale != yScale ||
       e.yOffset != yOffset) {
     EnvelopeIndices(f.points, f.first, f.count, columns, scale, offset, &e.indices, yScale, yOffset);
+    EnvelopeVertices(f.points, e.indices, scale, offset, yScale, yOffset, &e.vertices);
     e.layout = layoutSerial_;
     e.serial = serial;
     e.first = f.first;
@@ -191,6 +231,12 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     }
     if (envelope && mode == GL_LINE_STRIP) {
       const std::vector<uint32_t>& pairs = CachedEnvelope(slot, f, width, scale, offset, yScale, yOffset);
+      const std::vector<float>& vertices = envelopeCache_[slot].vertices;
+      if (!vertices.empty()) {
+        glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size() / 2));
+        continue;
+      }
       if (!pairs.empty()) {
         glDrawElements(GL_LINES, static_cast<GLsizei>(pairs.size()), GL_UNSIGNED_INT, pairs.data());
         continue;
