@@ -99,7 +99,7 @@ public:
                               double yOffset = 0.0);
 
   // The envelope's segments as GL_LINES vertex pairs (x, y) from its
-  // index pairs and the row mapping; a span over three rows or more ends
+  // index pairs and the row mapping; a span over two rows or more ends
   // just past its end pixel's row and takes the place of its run. Empty
   // without a row mapping.
   static void EnvelopeVertices(const double* xy, const std::vector<uint32_t>& pairs, double scale, double offset,

@@ -103,10 +103,10 @@ void CChannelTrace::EnvelopeVertices(const double* xy, const std::vector<uint32_
     const uint32_t a = pairs[i], b = pairs[i + 1];
     // A span (a, b) followed by its run (b, c) in the same column: the run
     // is there to light b's pixel, which the span leaves out as its end.
-    // A span over three rows or more is y-major and lights one pixel per
-    // row of its column, so ending it a quarter row past b's row (short of
-    // the next row's centre) lights b's pixel too, and the run, whose rows
-    // lie inside the span, is left out.
+    // Ended a quarter row past b's row (short of the next row's centre), a
+    // span over two rows or more is y-major (it rises more than the column
+    // is wide) and lights one pixel per row of its column, b's included;
+    // the run, whose rows lie inside the span, is left out.
     if (i + 3 < pairs.size() && pairs[i + 2] == b) {
       const uint32_t c = pairs[i + 3];
       const int64_t column = ColumnOf(xy[2 * a], scale, offset);
@@ -115,7 +115,7 @@ void CChannelTrace::EnvelopeVertices(const double* xy, const std::vector<uint32_
       const int64_t ra = ColumnOf(xy[2 * a + 1], yScale, yOffset), rb = ColumnOf(xy[2 * b + 1], yScale, yOffset);
       const int64_t rc = ColumnOf(xy[2 * c + 1], yScale, yOffset);
       if (ColumnOf(xy[2 * b], scale, offset) == column && ColumnOf(xy[2 * c], scale, offset) == column &&
-          std::fabs(static_cast<double>(rb - ra)) >= 2.0 && std::fabs(wb) < 1e9 && std::fabs(wa) < 1e9 &&
+          rb != ra && std::fabs(wb) < 1e9 && std::fabs(wa) < 1e9 &&
           rc >= std::min(ra, rb) && rc <= std::max(ra, rb) && std::isfinite(wc)) {
         const double end = wb > wa ? std::floor(wb) + 1.25 : std::floor(wb) - 0.25;
         put(xy[2 * a], xy[2 * a + 1]);

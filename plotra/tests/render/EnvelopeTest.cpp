@@ -89,20 +89,20 @@ TEST(EnvelopeIndices, SparseFramesAreDrawnWhole) {
   EXPECT_TRUE(idx.empty());
 }
 
-// A span over three rows or more ends a quarter row past its end pixel and
-// its run is dropped; a shorter span keeps its run; steps are copied as
-// they are. One column per unit, one row per 0.1 of y.
-TEST(EnvelopeVertices, LongSpansTakeTheirRunsPlaceShortOnesKeepIt) {
+// A span over two rows or more ends a quarter row past its end pixel and
+// its run is dropped; a span inside one row keeps its run; steps are copied
+// as they are. One column per unit, one row per 0.1 of y.
+TEST(EnvelopeVertices, SpansOverRowsTakeTheirRunsPlaceOthersKeepIt) {
   const double xy[] = {0.1, 0.05, 0.5, 0.95, 0.9, 0.42,   // column 0: rows 0, 9, 4
-                       1.1, 0.31, 1.5, 0.22, 1.9, 0.29};  // column 1: rows 3, 2, 2
+                       1.1, 0.31, 1.5, 0.38, 1.9, 0.33};  // column 1: rows 3, 3, 3
   // Column 0: span 1 -> 0 (downwards to row 0), run 0 -> 2; step 2 -> 3;
-  // column 1: span 3 -> 4 (one row), run 4 -> 5.
-  const std::vector<uint32_t> pairs = {1, 0, 0, 2, 2, 3, 3, 4, 4, 5};
+  // column 1: span 4 -> 3 (inside row 3), run 3 -> 5.
+  const std::vector<uint32_t> pairs = {1, 0, 0, 2, 2, 3, 4, 3, 3, 5};
   std::vector<float> v;
   CChannelTrace::EnvelopeVertices(xy, pairs, 1.0, 0.0, 10.0, 0.0, &v);
   const std::vector<float> expected = {0.5f, 0.95f, 0.1f, -0.025f,  // row 0's bottom less a quarter row
-                                       0.9f, 0.42f, 1.1f, 0.31f,  1.1f, 0.31f, 1.5f, 0.22f,
-                                       1.5f, 0.22f, 1.9f, 0.29f};
+                                       0.9f, 0.42f, 1.1f, 0.31f,  1.5f, 0.38f, 1.1f, 0.31f,
+                                       1.1f, 0.31f, 1.9f, 0.33f};
   ASSERT_EQ(v.size(), expected.size());
   for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], expected[i], 1e-6) << i;
   CChannelTrace::EnvelopeVertices(xy, pairs, 1.0, 0.0, 0.0, 0.0, &v);  // no rows: the index pairs are drawn
