@@ -128,28 +128,13 @@ class TickRig {
     settings_.triggerLevel = 0.0f;
     settings_.running = 1;
     const testing::ModuleGeometry m = AskModule(settings_.secondsPerDiv);
-    geometry_.packetsPerFrame = m.packets;
-    geometry_.validPerPacket = m.valid;
-    geometry_.windowSeconds = m.window;
-    geometry_.frameLength = m.packets * m.valid;
-    geometry_.blockSize = m.packets * kPacketSamples;
-    geometry_.secondsPerPoint = m.window / std::max(geometry_.frameLength, 1);
-    geometry_.frameCount = geometry_.secondsPerPoint < kMultiFrameSecondsPerPoint ? 10 : 1;
+    testing::TakeModuleGeometry(m, geometry_);
     flags_.remoteMode = remote;
     cycle_.ApplyTimebase();
     if (probe) return;
     if (remote) connected_ = server_.Connect() == 0;
 
-    std::mt19937 gen(7);
-    std::normal_distribution<double> noise(0.0, 40.0);
-    const int b = std::max(geometry_.blockSize, 1);
-    for (int i = 0; i < kRingSamples / 2; ++i) {
-      const int inBlock = i % b;
-      const int point = (inBlock / kPacketSamples) * m.valid + inBlock % kPacketSamples;
-      const double x = 2 * M_PI * 1.5 * point / std::max(geometry_.frameLength, 1);
-      ring_[2 * i] = static_cast<int16_t>(8000 * std::sin(x) + noise(gen));
-      ring_[2 * i + 1] = static_cast<int16_t>(6000 * std::cos(x) + noise(gen));
-    }
+    testing::FillTriggeredRing(ring_, geometry_);
     device_.type = 13;
     device_.number = 0;
     device_.ringBuffer = ring_.data();

@@ -4,6 +4,12 @@
 #ifndef ACQUISITION_TESTS_SUPPORT_MODULEGEOMETRY_H
 #define ACQUISITION_TESTS_SUPPORT_MODULEGEOMETRY_H
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include "acquisition/CAcquisitionCycle.h"
 #include "acquisition/CScaleTable.h"
 #include "acquisition/DeviceParamBlock.h"
@@ -36,6 +42,35 @@ inline ModuleGeometry AskModule(float secondsPerDiv) {
   }
   KxClose(13, 0);
   return g;
+}
+
+// The sweep geometry the device layer takes from the module's answer (the
+// frame count as the cycle picks it); ApplyTimebase derives the rest.
+inline void TakeModuleGeometry(const ModuleGeometry& m, SweepGeometry& g) {
+  g.packetsPerFrame = m.packets;
+  g.validPerPacket = m.valid;
+  g.windowSeconds = m.window;
+  g.frameLength = m.packets * m.valid;
+  g.blockSize = m.packets * kPacketSamples;
+  g.secondsPerPoint = m.window / std::max(g.frameLength, 1);
+  g.frameCount = g.secondsPerPoint < kMultiFrameSecondsPerPoint ? 10 : 1;
+}
+
+// A ring of interleaved channel 1 / channel 2 codes in which every block holds
+// the same frame: one and a half periods of a sine (channel 1) and a cosine
+// (channel 2) plus seeded noise, as a triggered module delivers them.
+inline void FillTriggeredRing(std::vector<int16_t>& ring, const SweepGeometry& g) {
+  std::mt19937 gen(7);
+  std::normal_distribution<double> noise(0.0, 40.0);
+  const int block = std::max(g.blockSize, 1);
+  const int frame = std::max(g.frameLength, 1);
+  for (size_t i = 0; i < ring.size() / 2; ++i) {
+    const int inBlock = static_cast<int>(i % static_cast<size_t>(block));
+    const int point = (inBlock / kPacketSamples) * g.validPerPacket + inBlock % kPacketSamples;
+    const double x = 2 * M_PI * 1.5 * point / frame;
+    ring[2 * i] = static_cast<int16_t>(8000 * std::sin(x) + noise(gen));
+    ring[2 * i + 1] = static_cast<int16_t>(6000 * std::cos(x) + noise(gen));
+  }
 }
 
 // The whole sweep geometry of one time base and interpolation, as the cycle
