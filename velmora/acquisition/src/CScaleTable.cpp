@@ -107,7 +107,9 @@ float CScaleTable::ValueOfLabel(const std::string& text) const {
 
 int CScaleTable::FindNearestIndex(double x) const {
   const int n = Size();
-  if (n == 0)
+  // A NaN is nearest to no element; every comparison below would fail and
+  // fall through to the last.
+  if (n == 0 || std::isnan(x))
     return -1;
   if (n == 1)
     return 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -59,6 +61,9 @@ TEST(ScaleTables, FrequencyAndDegrees) {
   const CScaleTable d = MakeDegreesTable();
   EXPECT_EQ(d.Labels(), (std::vector<std::string>{"1.00 °"}));
   EXPECT_EQ(d.FindNearestIndex(-1234.0), 0);
+  // A NaN is nearest to no element, not to the last one the search falls to.
+  EXPECT_EQ(f.FindNearestIndex(std::nan("")), -1);
+  EXPECT_EQ(MakeSecondsPerDivTable().FindNearestIndex(std::nan("")), -1);
   EXPECT_EQ(d.FormatScaled(-45.5), "-45.5 °");
   EXPECT_EQ(f.FormatScaled(1234.5), "1.23 кГц");
   EXPECT_EQ(f.FormatScaled(2.5e9), "2500 МГц");

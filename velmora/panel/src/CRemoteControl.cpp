@@ -111,8 +111,8 @@ void CRemoteControl::Execute(const RemoteCommand& c) {
     break;
   case 1: Press(HeadButton(sel_), n); break;
   case 2:
-    // A NaN is nearest to no step (the table's search would take its last).
-    if ((sel_ == kChannel1 || sel_ == kChannel2) && !std::isnan(c.f))
+    // A NaN is nearest to no step, and Select ignores that.
+    if (sel_ == kChannel1 || sel_ == kChannel2)
       Select(InputControl(sel_, kIdVolts1, kIdVolts2), dlg_.VoltsTable(sel_).FindNearestIndex(c.f));
     break;
   case 3: Select(InputControl(sel_, kIdCoupling1, kIdCoupling2), n); break;
@@ -123,10 +123,7 @@ void CRemoteControl::Execute(const RemoteCommand& c) {
   case 11: Turn(kIdPositionMath, c.f); break;
   case 12: Select(kIdMathOperation, n); break;
   case 20: Turn(kIdHorizontalPosition, c.f); break;
-  case 21:
-    if (!std::isnan(c.f))
-      Select(kIdTimebase, dlg_.SecondsTable().FindNearestIndex(c.f));
-    break;
+  case 21: Select(kIdTimebase, dlg_.SecondsTable().FindNearestIndex(c.f)); break;
   case 22: Turn(kIdLevel, c.f); break;
   case 23: Select(kIdTriggerSource, n); break;
   case 24: Select(kIdSlope, n); break;

@@ -23,7 +23,7 @@ class CScaleTable {
   // The value whose label is exactly text, 0 when none is.
   float ValueOfLabel(const std::string& text) const;
   // Index of the element nearest to x (ties on the midpoint go to the earlier
-  // element); 0 for one element, −1 for an empty table.
+  // element); 0 for one element, −1 for an empty table or a NaN.
   int FindNearestIndex(double x) const;
   // Index of the first unit factor above |x|, minus one, not below 0; the last
   // unit when no factor is above |x|.
