@@ -6,6 +6,8 @@
 // spaced from 0 to about 1 and written by the trace itself; the host supplies
 // y values only, in world units.
 #include "CGlowImage.h"
+#include "CHistoryRaster.h"
+#include "CImageTexture.h"
 #include "GlColor.h"
 
 #include <cstdint>
@@ -87,7 +89,8 @@ public:
   // gone or another one is used.
   void ReleaseGl() const;
   void ForgetGl() const;
-  uint32_t GlowTexture() const { return glowTexture_; }
+  uint32_t GlowTexture() const { return glowTexture_.Id(); }
+  uint32_t HistoryTexture() const { return historyTexture_.Id(); }
   // The vertex indices the envelope drawing uses for one frame, as pairs
   // for GL_LINES: window column of a point = floor(scale * x + offset); the
   // frame is dense when it has more than twice as many points as the plot
@@ -170,11 +173,11 @@ private:
   mutable std::vector<GapCacheEntry> gapCache_;
 
   bool DrawGlowTexture(int width, int height) const;
-  mutable uint32_t glowTexture_ = 0;  // GLuint
-  mutable uint64_t glowTextureLayout_ = ~uint64_t{0};
-  mutable uint64_t glowTextureSerial_ = 0;
-  mutable int glowTextureWidth_ = 0;
-  mutable int glowTextureHeight_ = 0;
+  bool DrawHistoryRaster(const std::vector<FrameToDraw>& frames, const WindowMapping& mapping, int width,
+                         int height) const;
+  mutable CImageTexture glowTexture_;
+  mutable CHistoryRaster history_;
+  mutable CImageTexture historyTexture_;
 
   uint64_t storeSerial_ = 0;
   uint64_t layoutSerial_ = 0;

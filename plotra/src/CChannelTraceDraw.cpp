@@ -215,7 +215,15 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     yOffset = viewport[1] + viewport[3] * (ty + 1.0) / 2.0;
   }
   const std::vector<FrameToDraw> frames = FramesToDraw();
-  for (size_t i = 0; i < frames.size(); ++i) {
+  bool drawn = false;
+  if (envelope && mode == GL_LINE_STRIP) {
+    drawn = DrawHistoryRaster(frames, WindowMapping{scale, offset - plotRect_.x0, yScale, yOffset - plotRect_.y0},
+                              width, height);
+  } else if (history_.Allocated()) {
+    history_.Release();
+    historyTexture_.Release();
+  }
+  for (size_t i = 0; i < frames.size() && !drawn; ++i) {
     const FrameToDraw& f = frames[i];
     if (f.count <= 0 || f.first >= pointCount_) continue;
     glColor4f(colour_.r, colour_.g, colour_.b, f.alpha);
@@ -274,85 +282,63 @@ void CChannelTrace::DrawTrace(bool envelope) const {
 
 namespace plotra {
 
+// The history as one picture of the plot area, kept between paints: only
+// slots stored again since, or a new pixel grid, are lit anew. false when
+// it cannot be kept (memory, texture size): the frames are drawn as lines.
+bool CChannelTrace::DrawHistoryRaster(const std::vector<FrameToDraw>& frames, const WindowMapping& mapping, int width,
+                                      int height) const {
+  if (width <= 0 || height <= 0) return true;  // no pixel of the plot shows
+  if ((history_.Width() != width || history_.Height() != height) && !history_.SetArea(width, height)) return false;
+  history_.KeepSlots(frames.size());
+  std::vector<CHistoryRaster::Layer> layers;
+  layers.reserve(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameToDraw& f = frames[i];
+    // The same slot order as FramesToDraw: oldest first.
+    const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
+    CHistoryRaster::SlotKey key;
+    key.layout = layoutSerial_;
+    key.serial = SlotSerial(slot);
+    key.first = f.first;
+    key.count = f.count > 0 && f.first < pointCount_ ? f.count : 0;
+    key.mapping = mapping;
+    if (!history_.UpdateSlot(slot, key, f.points)) return false;
+    layers.push_back(CHistoryRaster::Layer{slot, f.alpha});
+  }
+  history_.Compose(layers, CGlowImage::ToRgba8(GlColor{colour_.r, colour_.g, colour_.b, 1.0f}));
+  if (!historyTexture_.Sync(history_.Image().data(), width, height, history_.Rows())) {
+    history_.Release();
+    return false;
+  }
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  history_.LitBounds(&x0, &y0, &x1, &y1);
+  historyTexture_.Draw(plotRect_.x0, plotRect_.y0, x0, y0, x1, y1);
+  return true;
+}
+
 // The display image as glDrawPixels at the current raster position would
 // put it: the raster position rounded to a pixel, one texel per pixel, the
-// texel's colour as the fragment's. The texture keeps the image between
-// paints and takes only the rows that changed since it was last filled.
+// texel's colour as the fragment's.
 bool CChannelTrace::DrawGlowTexture(int width, int height) const {
   GLboolean valid = GL_FALSE;
   glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
   if (!valid) return true;  // glDrawPixels would draw nothing either
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (width > maxSize || height > maxSize) return false;
+  if (!glowTexture_.Sync(glow_.DisplayImage().data(), width, height, glow_.DisplayRows())) return false;
   GLfloat raster[4] = {0.f, 0.f, 0.f, 0.f};
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-  const float x0 = std::round(raster[0]), y0 = std::round(raster[1]);
-
-  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
-  const uint32_t* image = glow_.DisplayImage().data();
-  if (glowTexture_ == 0) glGenTextures(1, &glowTexture_);
-  glBindTexture(GL_TEXTURE_2D, glowTexture_);
-  if (glowTextureLayout_ != glow_.DisplayLayoutSerial() || glowTextureWidth_ != width ||
-      glowTextureHeight_ != height) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
-    glowTextureLayout_ = glow_.DisplayLayoutSerial();
-    glowTextureWidth_ = width;
-    glowTextureHeight_ = height;
-    glowTextureSerial_ = glow_.DisplayChangeSerial();
-  } else if (glowTextureSerial_ != glow_.DisplayChangeSerial()) {
-    int first = 0, end = 0;
-    glow_.RowsChangedSince(glowTextureSerial_, &first, &end);
-    if (end > first)
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
-                      image + static_cast<size_t>(first) * static_cast<size_t>(width));
-    glowTextureSerial_ = glow_.DisplayChangeSerial();
-  }
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-
-  // Window coordinates for the quad.
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  const float x1 = x0 + static_cast<float>(width), y1 = y0 + static_cast<float>(height);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.f, 0.f);
-  glVertex2f(x0, y0);
-  glTexCoord2f(1.f, 0.f);
-  glVertex2f(x1, y0);
-  glTexCoord2f(1.f, 1.f);
-  glVertex2f(x1, y1);
-  glTexCoord2f(0.f, 1.f);
-  glVertex2f(x0, y1);
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
+  glowTexture_.Draw(static_cast<int>(std::round(raster[0])), static_cast<int>(std::round(raster[1])), 0, 0, width,
+                    height);
   return true;
 }
 
 void CChannelTrace::ReleaseGl() const {
-  if (glowTexture_ != 0) glDeleteTextures(1, &glowTexture_);
-  ForgetGl();
+  glowTexture_.Release();
+  historyTexture_.Release();
 }
 
 void CChannelTrace::ForgetGl() const {
-  glowTexture_ = 0;
-  glowTextureLayout_ = ~uint64_t{0};
-  glowTextureWidth_ = glowTextureHeight_ = 0;
+  glowTexture_.Forget();
+  historyTexture_.Forget();
 }
 
 }  // namespace plotra

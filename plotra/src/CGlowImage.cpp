@@ -91,11 +91,9 @@ void CGlowImage::AllocateRaster(int style, int width, int height, bool canvases)
     recolourAll_ = true;
     allocated_ = true;
   }
-  std::vector<uint64_t> rowSerials(static_cast<size_t>(height), 0);
+  rows_.Reset(height);
   resampled_.swap(resampled);
   displayImage_.swap(display);
-  rowSerials_.swap(rowSerials);
-  ++layoutSerial_;
   displayStale_ = true;
 }
 
@@ -113,8 +111,7 @@ void CGlowImage::ReleaseCanvases() {
   Free(dirtyPixels_);
   Free(changedPixels_);
   Free(analogPixels_);
-  Free(rowSerials_);
-  ++layoutSerial_;
+  rows_.Release();
   statistics_.Release();
   framePixelCount_ = 0;
   allocated_ = false;
@@ -421,28 +418,6 @@ void CGlowImage::UpdateChangedDisplayPixels() {
       }
     }
   }
-}
-
-}  // namespace plotra
-
-namespace plotra {
-
-void CGlowImage::MarkRows(int first, int end) {
-  if (first >= end) return;
-  ++changeSerial_;
-  for (int y = first; y < end && y < static_cast<int>(rowSerials_.size()); ++y)
-    rowSerials_[static_cast<size_t>(y)] = changeSerial_;
-}
-
-void CGlowImage::RowsChangedSince(uint64_t since, int* first, int* end) const {
-  int lo = 0, hi = 0;
-  for (int y = 0; y < static_cast<int>(rowSerials_.size()); ++y) {
-    if (rowSerials_[static_cast<size_t>(y)] <= since) continue;
-    if (lo == hi) lo = y;
-    hi = y + 1;
-  }
-  *first = lo;
-  *end = hi;
 }
 
 }  // namespace plotra

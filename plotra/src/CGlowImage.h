@@ -14,6 +14,7 @@
 #include "CGlowPalette.h"
 #include "CHitStatistics.h"
 #include "GlColor.h"
+#include "RowChanges.h"
 
 #include <array>
 #include <cmath>
@@ -80,14 +81,8 @@ public:
   // values GL would write for the float colours, 0 where nothing shows.
   const std::vector<uint32_t>& DisplayImage() const { return displayImage_; }
   const CHitStatistics& Statistics() const { return statistics_; }
-  // Change tracking for a copy of the display kept elsewhere (a texture):
-  // the layout serial changes whenever the display is reallocated, the
-  // change serial with every change of its pixels, and each row carries the
-  // change serial of its last change.
-  uint64_t DisplayLayoutSerial() const { return layoutSerial_; }
-  uint64_t DisplayChangeSerial() const { return changeSerial_; }
-  // The rows changed after `since` as [first, end); first == end when none.
-  void RowsChangedSince(uint64_t since, int* first, int* end) const;
+  // Which rows of the display changed, for a copy kept in a texture.
+  const RowChanges& DisplayRows() const { return rows_; }
 
   // Packed colour of a canvas pixel: each byte = integer part of component x 255.
   static uint32_t Pack(const GlColor& c);
@@ -138,12 +133,10 @@ private:
   void RebuildDigitalDisplay();
   void UpdateChangedDisplayPixels();
 
-  void MarkRows(int first, int end);
-  void MarkAllRows() { MarkRows(0, displayHeight_); }
+  void MarkRows(int first, int end) { rows_.Mark(first, end); }
+  void MarkAllRows() { rows_.MarkAll(); }
 
-  uint64_t layoutSerial_ = 0;
-  uint64_t changeSerial_ = 0;
-  std::vector<uint64_t> rowSerials_;
+  RowChanges rows_;
   int style_ = 0;
   bool sized_ = false;      // a plot size was given
   bool allocated_ = false;  // the canvases of style_ exist

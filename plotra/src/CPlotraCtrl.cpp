@@ -299,9 +299,10 @@ void CPlotraCtrl::SetModifiedFlag() {
 
 bool CPlotraCtrl::ResizeChannels(size_t count) {
   if (count < chanMarkers_.size()) {
-    // Their afterglow textures go at the next paint, in their context.
+    // Their textures go at the next paint, in their context.
     for (size_t i = count; i < chanMarkers_.size(); ++i)
-      if (const uint32_t texture = chanMarkers_[i]->Trace().GlowTexture()) orphanTextures_.push_back(texture);
+      for (const uint32_t texture : {chanMarkers_[i]->Trace().GlowTexture(), chanMarkers_[i]->Trace().HistoryTexture()})
+        if (texture) orphanTextures_.push_back(texture);
     chanMarkers_.resize(count);
     chanRecs_.resize(count);
     return true;
