@@ -91,6 +91,8 @@ public:
   void ForgetGl() const;
   uint32_t GlowTexture() const { return glowTexture_.Id(); }
   uint32_t HistoryTexture() const { return historyTexture_.Id(); }
+  // Memory the history picture holds (0 while the frames are drawn by GL).
+  size_t HistoryRasterBytes() const { return history_.AllocatedBytes(); }
   // The vertex indices the envelope drawing uses for one frame, as pairs
   // for GL_LINES: window column of a point = floor(scale * x + offset); the
   // frame is dense when it has more than twice as many points as the plot
