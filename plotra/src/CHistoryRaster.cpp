@@ -107,14 +107,17 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
       LightLineStrip(xy, key.first, key.count, key.mapping, width_, height_, [&](int64_t x, int64_t y) {
         const size_t p = static_cast<size_t>(y) * w + static_cast<size_t>(x);
         if (seen[p]) return;
-        seen[p] = 1;
         s.pixels.push_back(static_cast<uint32_t>(p));
+        seen[p] = 1;  // after the push, which may throw: every mark is undone below
       });
     } catch (const std::bad_alloc&) {
       ok = false;
     }
     for (uint32_t p : s.pixels) seen_[p] = 0;
-    if (!ok) s.pixels.clear();
+    if (!ok) {
+      s.pixels.clear();
+      s.version = 0;  // lit from no key: the next call with this one lights it
+    }
     // The lit pixels lie inside the bounds of the points' pixels.
     if (!s.pixels.empty()) PointBounds(xy, key, &x0, &y0, &x1, &y1);
   }

@@ -44,7 +44,7 @@ public:
 
   // Lights the slot's pixels from its frame unless they were lit from the
   // same key. xy: interleaved x, y of the whole frame. false when memory
-  // runs out (the slot then lights nothing).
+  // runs out (the slot then lights nothing until it is updated again).
   bool UpdateSlot(size_t slot, const SlotKey& key, const double* xy);
   // Slots from `count` on are dropped with their pixels.
   void KeepSlots(size_t count);

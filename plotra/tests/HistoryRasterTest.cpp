@@ -1,6 +1,7 @@
 // The history picture against a plain composition: each frame's pixels (as
 // the line rules light them) blended oldest first, pixel by pixel.
 #include "CHistoryRaster.h"
+#include "FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,21 @@ TEST_F(HistoryRasterTest, TheSameKeyKeepsTheSlotsPixels) {
   EXPECT_EQ(raster_.Rows().ChangeSerial(), serial);
 }
 
+// Memory running out while a slot is lit leaves it unlit; once memory is
+// back the same key lights it.
+TEST_F(HistoryRasterTest, ASlotThatRanOutOfMemoryIsLitWhenMemoryIsBack) {
+  Draw();
+  frames_[2] = RandomFrame(rng_, 400);  // more pixels than the slot's list holds
+  keys_[2] = Key(++serial_, 400);
+  {
+    testing::FailingAllocations fail(0);
+    EXPECT_FALSE(raster_.UpdateSlot(2, keys_[2], frames_[2].data()));
+    EXPECT_GT(fail.Refused(), 0);
+  }
+  EXPECT_TRUE(raster_.SlotPixels(2).empty());
+  DrawAndCheck("memory back");
+}
+
 TEST_F(HistoryRasterTest, ANewAreaStartsEmptyAndLightsAnew) {
   Draw();
   const uint64_t layout = raster_.Rows().LayoutSerial();
@@ -297,6 +313,12 @@ TEST(HistoryRaster, AreasItCannotHoldLeaveItReleased) {
   EXPECT_FALSE(raster.UpdateSlot(0, key, xy));
   raster.Compose({{0, 1.f}}, 0xFFFFFF);
   EXPECT_TRUE(raster.Image().empty());
+  {
+    testing::FailingAllocations fail(1);
+    EXPECT_FALSE(raster.SetArea(32, 16));
+  }
+  EXPECT_FALSE(raster.Allocated());
+  EXPECT_EQ(raster.AllocatedBytes(), 0u);
   // An empty area holds nothing and is no failure.
   EXPECT_TRUE(raster.SetArea(0, 10));
   EXPECT_FALSE(raster.Allocated());
