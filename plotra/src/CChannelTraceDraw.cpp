@@ -305,7 +305,7 @@ bool CChannelTrace::DrawHistoryRaster(const std::vector<FrameToDraw>& frames, co
     if (!history_.UpdateSlot(slot, key, f.points)) return false;
     layers.push_back(CHistoryRaster::Layer{slot, f.alpha});
   }
-  history_.Compose(layers, CGlowImage::ToRgba8(GlColor{colour_.r, colour_.g, colour_.b, 1.0f}));
+  if (!history_.Compose(layers, CGlowImage::ToRgba8(GlColor{colour_.r, colour_.g, colour_.b, 1.0f}))) return false;
   if (!historyTexture_.Sync(history_.Image().data(), width, height, history_.Rows())) {
     history_.Release();
     return false;

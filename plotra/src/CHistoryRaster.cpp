@@ -129,18 +129,18 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
   return ok;
 }
 
-void CHistoryRaster::Compose(const std::vector<Layer>& layers, uint32_t rgb) {
-  if (!Allocated()) return;
+bool CHistoryRaster::Compose(const std::vector<Layer>& layers, uint32_t rgb) {
+  if (!Allocated()) return false;
   rgb &= 0xFFFFFFu;
   std::vector<ComposedLayer> wanted;
   try {
     wanted.reserve(layers.size());
   } catch (const std::bad_alloc&) {
-    return;  // the picture stays as it was
+    return false;  // the picture stays as it was
   }
   for (const Layer& l : layers)
     if (l.slot < slots_.size()) wanted.push_back(ComposedLayer{l.slot, slots_[l.slot].version, l.alpha});
-  if (wanted == composed_ && rgb == composedRgb_) return;
+  if (wanted == composed_ && rgb == composedRgb_) return true;
 
   // What each pixel lets through of what lies below, frame by frame ...
   int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
@@ -187,6 +187,7 @@ void CHistoryRaster::Compose(const std::vector<Layer>& layers, uint32_t rgb) {
   composed_.swap(wanted);
   composedRgb_ = rgb;
   rows_.Mark(sy0, sy1);
+  return true;
 }
 
 void CHistoryRaster::LitBounds(int* x0, int* y0, int* x1, int* y1) const {

@@ -50,8 +50,9 @@ public:
   void KeepSlots(size_t count);
   // The picture from the layers, oldest first, in the pen colour (8-bit
   // RGBA, alpha ignored). Does nothing when neither the layers, their
-  // slots' pixels nor the colour changed since the last call.
-  void Compose(const std::vector<Layer>& layers, uint32_t rgb);
+  // slots' pixels nor the colour changed since the last call. false when
+  // memory runs out: the picture is then the last one composed.
+  bool Compose(const std::vector<Layer>& layers, uint32_t rgb);
 
   // 8-bit RGBA (red in the lowest byte), rows bottom-up; 0 where nothing
   // is lit.

@@ -279,6 +279,15 @@ TEST_F(HistoryRasterTest, ASlotThatRanOutOfMemoryIsLitWhenMemoryIsBack) {
   }
   EXPECT_TRUE(raster_.SlotPixels(2).empty());
   DrawAndCheck("memory back");
+  // A picture that cannot be composed says so and is composed next time.
+  const std::vector<uint32_t> image = raster_.Image();
+  rgb_ = 0x10FF10;
+  {
+    testing::FailingAllocations fail(0);
+    EXPECT_FALSE(raster_.Compose(layers_, rgb_));
+  }
+  EXPECT_EQ(raster_.Image(), image);
+  DrawAndCheck("memory back for the picture");
 }
 
 TEST_F(HistoryRasterTest, ANewAreaStartsEmptyAndLightsAnew) {
@@ -311,7 +320,7 @@ TEST(HistoryRaster, AreasItCannotHoldLeaveItReleased) {
   key.count = 2;
   key.mapping = WindowMapping{10, 0, 10, 0};
   EXPECT_FALSE(raster.UpdateSlot(0, key, xy));
-  raster.Compose({{0, 1.f}}, 0xFFFFFF);
+  EXPECT_FALSE(raster.Compose({{0, 1.f}}, 0xFFFFFF));
   EXPECT_TRUE(raster.Image().empty());
   {
     testing::FailingAllocations fail(1);
