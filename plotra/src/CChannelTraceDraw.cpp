@@ -310,9 +310,7 @@ bool CChannelTrace::DrawHistoryRaster(const std::vector<FrameToDraw>& frames, co
     history_.Release();
     return false;
   }
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  history_.LitBounds(&x0, &y0, &x1, &y1);
-  historyTexture_.Draw(plotRect_.x0, plotRect_.y0, x0, y0, x1, y1);
+  historyTexture_.Draw(plotRect_.x0, plotRect_.y0);
   return true;
 }
 
@@ -326,8 +324,7 @@ bool CChannelTrace::DrawGlowTexture(int width, int height) const {
   if (!glowTexture_.Sync(glow_.DisplayImage().data(), width, height, glow_.DisplayRows())) return false;
   GLfloat raster[4] = {0.f, 0.f, 0.f, 0.f};
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-  glowTexture_.Draw(static_cast<int>(std::round(raster[0])), static_cast<int>(std::round(raster[1])), 0, 0, width,
-                    height);
+  glowTexture_.Draw(static_cast<int>(std::round(raster[0])), static_cast<int>(std::round(raster[1])));
   return true;
 }
 
