@@ -46,6 +46,7 @@ void CHistoryRaster::Release() {
   Free(transmitted_);
   Free(seen_);
   std::vector<Slot>().swap(slots_);
+  litPixels_ = 0;
   composed_.clear();
   rows_.Release();
   width_ = height_ = 0;
@@ -59,6 +60,7 @@ size_t CHistoryRaster::AllocatedBytes() const {
 }
 
 void CHistoryRaster::KeepSlots(size_t count) {
+  for (size_t i = count; i < slots_.size(); ++i) litPixels_ -= slots_[i].pixels.size();
   if (slots_.size() > count) slots_.resize(count);
 }
 
@@ -97,6 +99,7 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
   if (s.version != 0 && s.key == key) return true;
   s.key = key;
   s.version = ++versions_;
+  litPixels_ -= s.pixels.size();
   s.pixels.clear();
   int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
   bool ok = true;
@@ -114,7 +117,13 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
       ok = false;
     }
     for (uint32_t p : s.pixels) seen_[p] = 0;
-    if (!ok) s.pixels.clear();
+    if (ok && litPixels_ + s.pixels.size() > maxLitPixels_) ok = false;
+    if (!ok) {
+      // Lit again next time, whatever the key.
+      std::vector<uint32_t>().swap(s.pixels);
+      s.version = 0;
+    }
+    litPixels_ += s.pixels.size();
     // The lit pixels lie inside the bounds of the points' pixels.
     if (!s.pixels.empty()) PointBounds(xy, key, &x0, &y0, &x1, &y1);
   }
