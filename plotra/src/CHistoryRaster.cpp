@@ -1,25 +1,13 @@
 #include "CHistoryRaster.h"
 
+#include "VectorMemory.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
 
 namespace plotra {
-
-namespace {
-
-template <typename T>
-void Free(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
-
-template <typename T>
-size_t Bytes(const std::vector<T>& v) {
-  return v.capacity() * sizeof(T);
-}
-
-}  // namespace
 
 bool CHistoryRaster::SetArea(int width, int height) {
   Release();
@@ -42,9 +30,9 @@ bool CHistoryRaster::SetArea(int width, int height) {
 }
 
 void CHistoryRaster::Release() {
-  Free(image_);
-  Free(transmitted_);
-  Free(seen_);
+  FreeVector(image_);
+  FreeVector(transmitted_);
+  FreeVector(seen_);
   std::vector<Slot>().swap(slots_);
   litPixels_ = 0;
   composed_.clear();
@@ -54,8 +42,9 @@ void CHistoryRaster::Release() {
 }
 
 size_t CHistoryRaster::AllocatedBytes() const {
-  size_t n = Bytes(image_) + Bytes(transmitted_) + Bytes(seen_) + rows_.Bytes() + Bytes(slots_);
-  for (const Slot& s : slots_) n += Bytes(s.pixels);
+  size_t n =
+      VectorBytes(image_) + VectorBytes(transmitted_) + VectorBytes(seen_) + rows_.Bytes() + VectorBytes(slots_);
+  for (const Slot& s : slots_) n += VectorBytes(s.pixels);
   return n;
 }
 
