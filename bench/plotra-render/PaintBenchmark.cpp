@@ -10,7 +10,9 @@
 // The control keeps the picture of its last full paint and shows it again
 // when nothing shown changed, so three kinds of paint are told apart:
 // "Draw" (and the 800 x 600 cases) draws everything on every paint, the
-// picture cache switched off: the drawing path the ratios compare;
+// picture cache switched off: the drawing path the ratios compare (each
+// trace's history picture and afterglow image are kept between paints and
+// only drawn; frames stored since are lit first);
 // "Repaint" paints again with nothing changed (an expose, a pointer moving
 // over the plot): the kept picture is shown; "StoreAndPaint" stores one new
 // frame per channel before each paint, as an acquisition tick does: the

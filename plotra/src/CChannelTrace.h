@@ -180,6 +180,14 @@ private:
   mutable CImageTexture glowTexture_;
   mutable CHistoryRaster history_;
   mutable CImageTexture historyTexture_;
+  struct HistoryRefusal {
+    uint64_t layout = ~uint64_t{0};
+    int width = -1, height = -1;
+    bool operator==(const HistoryRefusal& o) const {
+      return layout == o.layout && width == o.width && height == o.height;
+    }
+  };
+  mutable HistoryRefusal historyRefused_;
 
   uint64_t storeSerial_ = 0;
   uint64_t layoutSerial_ = 0;

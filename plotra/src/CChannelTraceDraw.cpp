@@ -284,11 +284,23 @@ namespace plotra {
 
 // The history as one picture of the plot area, kept between paints: only
 // slots stored again since, or a new pixel grid, are lit anew. false when
-// it cannot be kept (memory, texture size): the frames are drawn as lines.
+// it cannot be kept (memory, too many lit pixels, texture size): the frames
+// are drawn as lines.
 bool CChannelTrace::DrawHistoryRaster(const std::vector<FrameToDraw>& frames, const WindowMapping& mapping, int width,
                                       int height) const {
   if (width <= 0 || height <= 0) return true;  // no pixel of the plot shows
-  if ((history_.Width() != width || history_.Height() != height) && !history_.SetArea(width, height)) return false;
+  // Refused once, the picture is not tried again before the frames' layout
+  // or the plot size changes.
+  const HistoryRefusal now{layoutSerial_, width, height};
+  if (historyRefused_ == now) return false;
+  auto refuse = [&] {
+    history_.Release();
+    historyTexture_.Release();
+    historyRefused_ = now;
+    return false;
+  };
+  if ((history_.Width() != width || history_.Height() != height) && !history_.SetArea(width, height))
+    return refuse();
   history_.KeepSlots(frames.size());
   std::vector<CHistoryRaster::Layer> layers;
   layers.reserve(frames.size());
@@ -302,17 +314,12 @@ bool CChannelTrace::DrawHistoryRaster(const std::vector<FrameToDraw>& frames, co
     key.first = f.first;
     key.count = f.count > 0 && f.first < pointCount_ ? f.count : 0;
     key.mapping = mapping;
-    if (!history_.UpdateSlot(slot, key, f.points)) return false;
+    if (!history_.UpdateSlot(slot, key, f.points)) return refuse();
     layers.push_back(CHistoryRaster::Layer{slot, f.alpha});
   }
-  if (!history_.Compose(layers, CGlowImage::ToRgba8(GlColor{colour_.r, colour_.g, colour_.b, 1.0f}))) return false;
-  if (!historyTexture_.Sync(history_.Image().data(), width, height, history_.Rows())) {
-    history_.Release();
-    return false;
-  }
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  history_.LitBounds(&x0, &y0, &x1, &y1);
-  historyTexture_.Draw(plotRect_.x0, plotRect_.y0, x0, y0, x1, y1);
+  if (!history_.Compose(layers, CGlowImage::ToRgba8(GlColor{colour_.r, colour_.g, colour_.b, 1.0f}))) return refuse();
+  if (!historyTexture_.Sync(history_.Image().data(), width, height, history_.Rows())) return refuse();
+  historyTexture_.Draw(plotRect_.x0, plotRect_.y0);
   return true;
 }
 
@@ -326,8 +333,7 @@ bool CChannelTrace::DrawGlowTexture(int width, int height) const {
   if (!glowTexture_.Sync(glow_.DisplayImage().data(), width, height, glow_.DisplayRows())) return false;
   GLfloat raster[4] = {0.f, 0.f, 0.f, 0.f};
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-  glowTexture_.Draw(static_cast<int>(std::round(raster[0])), static_cast<int>(std::round(raster[1])), 0, 0, width,
-                    height);
+  glowTexture_.Draw(static_cast<int>(std::round(raster[0])), static_cast<int>(std::round(raster[1])));
   return true;
 }
 

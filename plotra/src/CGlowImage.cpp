@@ -1,5 +1,7 @@
 #include "CGlowImage.h"
 
+#include "VectorMemory.h"
+
 #include <ipp/Resize.h>
 
 #include <algorithm>
@@ -21,14 +23,6 @@ uint32_t ToUnorm8(float component) {
   if (!(component > 0.f)) return 0;
   if (component >= 1.f) return 255;
   return static_cast<uint32_t>(std::lrint(component * 255.f));
-}
-template <typename T>
-void Free(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
-template <typename T>
-size_t Bytes(const std::vector<T>& v) {
-  return v.capacity() * sizeof(T);
 }
 }  // namespace
 
@@ -98,19 +92,19 @@ void CGlowImage::AllocateRaster(int style, int width, int height, bool canvases)
 }
 
 void CGlowImage::ReleaseCanvases() {
-  Free(canvas_);
-  Free(packedColours_);
-  Free(packedFloats_);
-  Free(resampled_);
-  Free(displayImage_);
-  Free(pixelStamps_);
-  Free(bucketPos_);
-  Free(framePixels_);
-  Free(bucketOf_);
-  Free(buckets_);
-  Free(dirtyPixels_);
-  Free(changedPixels_);
-  Free(analogPixels_);
+  FreeVector(canvas_);
+  FreeVector(packedColours_);
+  FreeVector(packedFloats_);
+  FreeVector(resampled_);
+  FreeVector(displayImage_);
+  FreeVector(pixelStamps_);
+  FreeVector(bucketPos_);
+  FreeVector(framePixels_);
+  FreeVector(bucketOf_);
+  FreeVector(buckets_);
+  FreeVector(dirtyPixels_);
+  FreeVector(changedPixels_);
+  FreeVector(analogPixels_);
   rows_.Release();
   statistics_.Release();
   framePixelCount_ = 0;
@@ -118,10 +112,12 @@ void CGlowImage::ReleaseCanvases() {
 }
 
 size_t CGlowImage::AllocatedBytes() const {
-  size_t n = Bytes(canvas_) + Bytes(packedColours_) + Bytes(packedFloats_) + Bytes(resampled_) + Bytes(displayImage_) +
-             Bytes(pixelStamps_) + Bytes(bucketPos_) + Bytes(framePixels_) + Bytes(bucketOf_) + Bytes(buckets_) +
-             Bytes(dirtyPixels_) + Bytes(changedPixels_) + Bytes(analogPixels_) + statistics_.AllocatedBytes();
-  for (const auto& b : buckets_) n += Bytes(b);
+  size_t n = VectorBytes(canvas_) + VectorBytes(packedColours_) + VectorBytes(packedFloats_) +
+             VectorBytes(resampled_) + VectorBytes(displayImage_) + VectorBytes(pixelStamps_) +
+             VectorBytes(bucketPos_) + VectorBytes(framePixels_) + VectorBytes(bucketOf_) + VectorBytes(buckets_) +
+             VectorBytes(dirtyPixels_) + VectorBytes(changedPixels_) + VectorBytes(analogPixels_) +
+             statistics_.AllocatedBytes();
+  for (const auto& b : buckets_) n += VectorBytes(b);
   return n;
 }
 

@@ -1,25 +1,13 @@
 #include "CHistoryRaster.h"
 
+#include "VectorMemory.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
 
 namespace plotra {
-
-namespace {
-
-template <typename T>
-void Free(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
-
-template <typename T>
-size_t Bytes(const std::vector<T>& v) {
-  return v.capacity() * sizeof(T);
-}
-
-}  // namespace
 
 bool CHistoryRaster::SetArea(int width, int height) {
   Release();
@@ -42,10 +30,11 @@ bool CHistoryRaster::SetArea(int width, int height) {
 }
 
 void CHistoryRaster::Release() {
-  Free(image_);
-  Free(transmitted_);
-  Free(seen_);
+  FreeVector(image_);
+  FreeVector(transmitted_);
+  FreeVector(seen_);
   std::vector<Slot>().swap(slots_);
+  litPixels_ = 0;
   composed_.clear();
   rows_.Release();
   width_ = height_ = 0;
@@ -53,12 +42,14 @@ void CHistoryRaster::Release() {
 }
 
 size_t CHistoryRaster::AllocatedBytes() const {
-  size_t n = Bytes(image_) + Bytes(transmitted_) + Bytes(seen_) + rows_.Bytes() + Bytes(slots_);
-  for (const Slot& s : slots_) n += Bytes(s.pixels);
+  size_t n =
+      VectorBytes(image_) + VectorBytes(transmitted_) + VectorBytes(seen_) + rows_.Bytes() + VectorBytes(slots_);
+  for (const Slot& s : slots_) n += VectorBytes(s.pixels);
   return n;
 }
 
 void CHistoryRaster::KeepSlots(size_t count) {
+  for (size_t i = count; i < slots_.size(); ++i) litPixels_ -= slots_[i].pixels.size();
   if (slots_.size() > count) slots_.resize(count);
 }
 
@@ -97,6 +88,7 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
   if (s.version != 0 && s.key == key) return true;
   s.key = key;
   s.version = ++versions_;
+  litPixels_ -= s.pixels.size();
   s.pixels.clear();
   int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
   bool ok = true;
@@ -114,10 +106,13 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
       ok = false;
     }
     for (uint32_t p : s.pixels) seen_[p] = 0;
+    if (ok && litPixels_ + s.pixels.size() > maxLitPixels_) ok = false;
     if (!ok) {
-      s.pixels.clear();
-      s.version = 0;  // lit from no key: the next call with this one lights it
+      // Lit again next time, whatever the key.
+      std::vector<uint32_t>().swap(s.pixels);
+      s.version = 0;
     }
+    litPixels_ += s.pixels.size();
     // The lit pixels lie inside the bounds of the points' pixels.
     if (!s.pixels.empty()) PointBounds(xy, key, &x0, &y0, &x1, &y1);
   }

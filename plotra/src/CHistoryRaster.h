@@ -42,9 +42,15 @@ public:
   int Height() const { return height_; }
   size_t AllocatedBytes() const;
 
+  // The pixels all slots may list together (4 bytes each): a history of
+  // many frames that each light much of the plot is drawn as lines.
+  static constexpr size_t kMaxLitPixels = size_t{1} << 24;
+  explicit CHistoryRaster(size_t maxLitPixels = kMaxLitPixels) : maxLitPixels_(maxLitPixels) {}
+
   // Lights the slot's pixels from its frame unless they were lit from the
   // same key. xy: interleaved x, y of the whole frame. false when memory
-  // runs out (the slot then lights nothing until it is updated again).
+  // runs out or the slots would list more than maxLitPixels pixels (the
+  // slot then lights nothing and is lit again on the next call).
   bool UpdateSlot(size_t slot, const SlotKey& key, const double* xy);
   // Slots from `count` on are dropped with their pixels.
   void KeepSlots(size_t count);
@@ -85,6 +91,8 @@ private:
   int width_ = 0, height_ = 0;
   std::vector<Slot> slots_;
   uint64_t versions_ = 0;
+  size_t maxLitPixels_;
+  size_t litPixels_ = 0;  // of all slots
   std::vector<uint32_t> image_;
   std::vector<float> transmitted_;  // 1 outside a composition
   std::vector<uint8_t> seen_;       // 0 outside the lighting of a slot

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace plotra {
 
 bool CImageTexture::Sync(const uint32_t* pixels, int width, int height, const RowChanges& rows) const {
@@ -28,12 +30,17 @@ bool CImageTexture::Sync(const uint32_t* pixels, int width, int height, const Ro
     width_ = width;
     height_ = height;
     serial_ = rows.ChangeSerial();
+    rowFirst_.assign(static_cast<size_t>(height), 0);
+    rowEnd_.assign(static_cast<size_t>(height), 0);
+    ScanRows(pixels, 0, height);
   } else if (serial_ != rows.ChangeSerial()) {
     int first = 0, end = 0;
     rows.Since(serial_, &first, &end);
-    if (end > first)
+    if (end > first) {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
                       pixels + static_cast<size_t>(first) * static_cast<size_t>(width));
+      ScanRows(pixels, first, end);
+    }
     serial_ = rows.ChangeSerial();
   }
   glPopAttrib();
@@ -41,8 +48,39 @@ bool CImageTexture::Sync(const uint32_t* pixels, int width, int height, const Ro
   return true;
 }
 
-void CImageTexture::Draw(int left, int bottom, int x0, int y0, int x1, int y1) const {
-  if (texture_ == 0 || width_ <= 0 || height_ <= 0 || x1 <= x0 || y1 <= y0) return;
+void CImageTexture::ScanRows(const uint32_t* pixels, int first, int end) const {
+  const size_t w = static_cast<size_t>(width_);
+  for (int y = first; y < end; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * w;
+    int lo = 0, hi = width_;
+    while (lo < hi && row[lo] == 0) ++lo;
+    while (hi > lo && row[hi - 1] == 0) --hi;
+    rowFirst_[static_cast<size_t>(y)] = lo < hi ? lo : 0;
+    rowEnd_[static_cast<size_t>(y)] = lo < hi ? hi : 0;
+  }
+}
+
+void CImageTexture::LitBounds(int* x0, int* y0, int* x1, int* y1) const {
+  int lx = width_, ly = height_, hx = 0, hy = 0;
+  for (int y = 0; y < static_cast<int>(rowEnd_.size()); ++y) {
+    const int end = rowEnd_[static_cast<size_t>(y)];
+    if (end == 0) continue;
+    lx = std::min(lx, rowFirst_[static_cast<size_t>(y)]);
+    hx = std::max(hx, end);
+    ly = std::min(ly, y);
+    hy = y + 1;
+  }
+  if (hx <= lx || hy <= ly) lx = ly = hx = hy = 0;
+  *x0 = lx;
+  *y0 = ly;
+  *x1 = hx;
+  *y1 = hy;
+}
+
+void CImageTexture::Draw(int left, int bottom) const {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  LitBounds(&x0, &y0, &x1, &y1);
+  if (texture_ == 0 || x1 <= x0 || y1 <= y0) return;
   glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glEnable(GL_TEXTURE_2D);
@@ -88,6 +126,8 @@ void CImageTexture::Release() const {
 
 void CImageTexture::Forget() const {
   texture_ = 0;
+  rowFirst_.clear();
+  rowEnd_.clear();
   layout_ = ~uint64_t{0};
   width_ = height_ = 0;
 }

@@ -39,14 +39,25 @@ protected:
     for (uint32_t& p : image) p = rng_() | 0xFF000000u;
     return image;
   }
-  // Syncs, draws [x0, x1) x [y0, y1) of the image at (left, bottom) over a
-  // cleared window and tells where the window is not what it should be.
-  std::string Shown(const std::vector<uint32_t>& image, int w, int h, int left, int bottom, int x0, int y0, int x1,
-                    int y1) {
+  // Syncs and draws the image at (left, bottom) over a window cleared to
+  // `clear`, and tells where the window is not what it should be: the
+  // image inside the rectangle of its non-zero pixels, `clear` elsewhere.
+  std::string Shown(const std::vector<uint32_t>& image, int w, int h, int left, int bottom,
+                    uint32_t clear = 0u) {
     if (!texture_.Sync(image.data(), w, h, rows_)) return "not synced";
-    glClearColor(0.f, 0.f, 0.f, 0.f);
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (image[static_cast<size_t>(y) * w + x]) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x + 1);
+          y1 = std::max(y1, y + 1);
+        }
+    glClearColor((clear & 0xFF) / 255.f, (clear >> 8 & 0xFF) / 255.f, (clear >> 16 & 0xFF) / 255.f,
+                 (clear >> 24) / 255.f);
     glClear(GL_COLOR_BUFFER_BIT);
-    texture_.Draw(left, bottom, x0, y0, x1, y1);
+    texture_.Draw(left, bottom);
     const std::vector<uint8_t> rgba = ctx_->readPixels();
     std::string out;
     int wrong = 0;
@@ -56,9 +67,8 @@ protected:
         const uint32_t got = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
         const int ix = x - left, iy = y - bottom;
         const bool inside = ix >= x0 && ix < x1 && iy >= y0 && iy < y1;
-        const uint32_t want = inside ? image[static_cast<size_t>(iy) * w + ix] : 0u;
-        if (got != want && wrong++ < 3)
-          out += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+        const uint32_t want = inside ? image[static_cast<size_t>(iy) * w + ix] : clear;
+        if (got != want && wrong++ < 3) out += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
       }
     return wrong ? std::to_string(wrong) + " pixels wrong: " + out : "";
   }
@@ -73,47 +83,63 @@ TEST_F(ImageTextureTest, FollowsTheChangedRowsOfItsImage) {
   const int w = 40, h = 30;
   std::vector<uint32_t> image = RandomImage(w, h);
   rows_.Reset(h);
-  EXPECT_EQ(Shown(image, w, h, 5, 7, 0, 0, w, h), "") << "first upload";
+  EXPECT_EQ(Shown(image, w, h, 5, 7), "") << "first upload";
   EXPECT_NE(texture_.Id(), 0u);
   // Rows changed at the bottom, in the middle and at the top.
   for (const auto& [first, end] : {std::pair{0, 1}, std::pair{3, 6}, std::pair{29, 30}, std::pair{10, 25}}) {
     const std::vector<uint32_t> fresh = RandomImage(w, end - first);
     std::copy(fresh.begin(), fresh.end(), image.begin() + static_cast<std::ptrdiff_t>(first) * w);
     rows_.Mark(first, end);
-    EXPECT_EQ(Shown(image, w, h, 5, 7, 0, 0, w, h), "") << "rows " << first << " to " << end;
+    EXPECT_EQ(Shown(image, w, h, 5, 7), "") << "rows " << first << " to " << end;
   }
   // Two changes between syncs.
   image[2 * w + 7] ^= 0xFFFFFFu;
   rows_.Mark(2, 3);
   image[27 * w + 39] ^= 0xFFFFFFu;
   rows_.Mark(27, 28);
-  EXPECT_EQ(Shown(image, w, h, 5, 7, 0, 0, w, h), "") << "two changes";
+  EXPECT_EQ(Shown(image, w, h, 5, 7), "") << "two changes";
 }
 
-TEST_F(ImageTextureTest, DrawsARectangleOfTheImageWhereAsked) {
+// Only the rectangle of the non-zero pixels is drawn (with blending off,
+// its zero pixels show as such; outside it the window is left alone), and
+// it follows the rows that change.
+TEST_F(ImageTextureTest, DrawsTheRectangleOfItsNonZeroPixelsWhereAsked) {
   const int w = 40, h = 30;
-  const std::vector<uint32_t> image = RandomImage(w, h);
+  const uint32_t clear = 0xFF405060u;
+  std::vector<uint32_t> image(static_cast<size_t>(w) * h, 0u);
   rows_.Reset(h);
-  EXPECT_EQ(Shown(image, w, h, 5, 7, 10, 4, 25, 20), "");
-  EXPECT_EQ(Shown(image, w, h, 0, 0, 0, 0, 1, 1), "");
-  EXPECT_EQ(Shown(image, w, h, 40, 25, 10, 10, 40, 30), "") << "clipped by the window";
-  EXPECT_EQ(Shown(image, w, h, 5, 7, 10, 10, 10, 20), "") << "an empty rectangle draws nothing";
+  EXPECT_EQ(Shown(image, w, h, 5, 7, clear), "") << "nothing to draw";
+  auto set = [&](int x, int y, uint32_t v) {
+    image[static_cast<size_t>(y) * w + x] = v;
+    rows_.Mark(y, y + 1);
+  };
+  set(12, 9, 0xFF0000FFu);
+  EXPECT_EQ(Shown(image, w, h, 5, 7, clear), "") << "one pixel";
+  set(30, 20, 0x8000FF00u);
+  set(3, 14, 0xFFFFFFFFu);
+  EXPECT_EQ(Shown(image, w, h, 5, 7, clear), "") << "three pixels";
+  set(12, 9, 0u);
+  EXPECT_EQ(Shown(image, w, h, 5, 7, clear), "") << "the lowest row cleared";
+  set(39, 29, 0xFF00FFFFu);
+  set(0, 0, 0xFFFF00FFu);
+  EXPECT_EQ(Shown(image, w, h, 30, 25, clear), "") << "to the corners, clipped by the window";
+  EXPECT_EQ(Shown(image, w, h, 0, 0, clear), "") << "at the window's corner";
 }
 
 TEST_F(ImageTextureTest, ANewLayoutOrContextIsUploadedWhole) {
   rows_.Reset(30);
-  EXPECT_EQ(Shown(RandomImage(40, 30), 40, 30, 0, 0, 0, 0, 40, 30), "");
+  EXPECT_EQ(Shown(RandomImage(40, 30), 40, 30, 0, 0), "");
   // Another size: the image is laid out anew.
   const std::vector<uint32_t> small = RandomImage(20, 10);
   rows_.Reset(10);
-  EXPECT_EQ(Shown(small, 20, 10, 3, 4, 0, 0, 20, 10), "");
+  EXPECT_EQ(Shown(small, 20, 10, 3, 4), "");
   // The same size laid out anew, no row marked.
   const std::vector<uint32_t> other = RandomImage(20, 10);
   rows_.Reset(10);
-  EXPECT_EQ(Shown(other, 20, 10, 3, 4, 0, 0, 20, 10), "");
+  EXPECT_EQ(Shown(other, 20, 10, 3, 4), "");
   // The texture's context is gone: a new texture takes the whole image.
   texture_.Forget();
-  EXPECT_EQ(Shown(other, 20, 10, 3, 4, 0, 0, 20, 10), "");
+  EXPECT_EQ(Shown(other, 20, 10, 3, 4), "");
   // Beyond the largest texture: refused, the image is not read.
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
