@@ -307,6 +307,41 @@ TEST_F(HistoryRasterTest, ANewAreaStartsEmptyAndLightsAnew) {
   EXPECT_EQ(Differences(raster_.Image(), Reference(lit, layers_, rgb_, 40, 30), 40), "");
 }
 
+// The slots together list no more pixels than the raster's limit: a slot
+// that would pass it lights nothing and says so; room given back is used
+// again.
+TEST(HistoryRaster, SlotsListNoMorePixelsThanTheLimit) {
+  CHistoryRaster raster(150);
+  ASSERT_TRUE(raster.SetArea(kW, kH));
+  // A level line across the area in window coordinates: 63 pixels.
+  auto line = [](double row) { return std::vector<double>{0.5, row + 0.5, kW - 0.5, row + 0.5}; };
+  auto key = [](uint64_t serial) {
+    CHistoryRaster::SlotKey k;
+    k.serial = serial;
+    k.count = 2;
+    k.mapping = WindowMapping{1.0, 0.0, 1.0, 0.0};
+    return k;
+  };
+  const std::vector<double> a = line(3), b = line(9), c = line(20);
+  EXPECT_TRUE(raster.UpdateSlot(0, key(1), a.data()));
+  EXPECT_TRUE(raster.UpdateSlot(1, key(2), b.data()));
+  EXPECT_EQ(raster.SlotPixels(0).size() + raster.SlotPixels(1).size(), 126u);
+  EXPECT_FALSE(raster.UpdateSlot(2, key(3), c.data()));
+  EXPECT_TRUE(raster.SlotPixels(2).empty());
+  // Lighting a slot again gives its old pixels back first.
+  for (uint64_t serial = 10; serial < 20; ++serial) EXPECT_TRUE(raster.UpdateSlot(0, key(serial), a.data()));
+  EXPECT_FALSE(raster.UpdateSlot(2, key(3), c.data())) << "the same key is tried again";
+  // Dropped slots give theirs back too.
+  raster.KeepSlots(1);
+  EXPECT_TRUE(raster.UpdateSlot(2, key(3), c.data()));
+  EXPECT_EQ(raster.SlotPixels(2).size(), 63u);
+  EXPECT_FALSE(raster.UpdateSlot(1, key(4), b.data()));
+  // A new area starts with none listed.
+  ASSERT_TRUE(raster.SetArea(kW, kH));
+  EXPECT_TRUE(raster.UpdateSlot(0, key(5), a.data()));
+  EXPECT_TRUE(raster.UpdateSlot(1, key(6), b.data()));
+}
+
 TEST(HistoryRaster, AreasItCannotHoldLeaveItReleased) {
   CHistoryRaster raster;
   ASSERT_TRUE(raster.SetArea(32, 16));
