@@ -80,12 +80,65 @@ void LightSegment(double x0, double y0, double x1, double y1, int width, int hei
   }
 }
 
+// The pixels LightSegment lights for a y-major segment whose end points lie
+// strictly inside one pixel column: rows [*first, *end) of that column
+// (a y-major segment lights one pixel per row it crosses, and within one
+// column that pixel is always the column's). false for any other segment.
+inline bool ColumnSpan(double x0, double y0, double x1, double y1, int width, int height, int64_t* column,
+                       int64_t* first, int64_t* end) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  if (dy == 0.0 || std::fabs(dx) > std::fabs(dy)) return false;
+  const double c = Floor(x0);
+  if (Floor(x1) != c || x0 == c || x1 == c) return false;
+  *column = static_cast<int64_t>(c);
+  *first = *end = 0;
+  if (c < 0.0 || c >= static_cast<double>(width)) return true;
+  // Centres r + 0.5 crossed, inside the area.
+  const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+  int64_t r0 = static_cast<int64_t>(std::max(Ceil(lo - 0.5), 0.0));
+  int64_t r1 = static_cast<int64_t>(std::min(Floor(hi - 0.5), static_cast<double>(height - 1))) + 1;
+  // The end point's pixel, when the end lies in its diamond: always the
+  // crossed row nearest the end.
+  const double er = Floor(y1);
+  if (std::fabs(er + 0.5 - y1) < 0.5 && InDiamond(x1, y1, *column, static_cast<int64_t>(er))) {
+    const int64_t row = static_cast<int64_t>(er);
+    if (row == r1 - 1 && row >= r0) --r1;
+    else if (row == r0 && row < r1) ++r0;
+  }
+  // The start inside the diamond of a pixel whose centre line it does not
+  // cross: next to the crossed rows.
+  const double sr = Floor(y0);
+  if ((sr < Ceil(lo - 0.5) || sr > Floor(hi - 0.5)) && sr >= 0.0 && sr < static_cast<double>(height) &&
+      InDiamond(x0, y0, *column, static_cast<int64_t>(sr)) && !InDiamond(x1, y1, *column, static_cast<int64_t>(sr))) {
+    const int64_t row = static_cast<int64_t>(sr);
+    if (r1 <= r0) {
+      r0 = row;
+      r1 = row + 1;
+    } else {
+      r0 = std::min(r0, row);
+      r1 = std::max(r1, row + 1);
+    }
+  }
+  if (r1 > r0) {
+    *first = r0;
+    *end = r1;
+  }
+  return true;
+}
+
 // The line strip through the points [first, first + count) of interleaved
 // x, y, under `m`; a point that is no number is a gap that no segment
-// reaches or leaves.
+// reaches or leaves. A dense strip climbs up and down inside each pixel
+// column: the rows its segments there light are joined into one run first,
+// so each pixel is handed over about once.
 template <typename Light>
 void LightLineStrip(const double* xy, int32_t first, int32_t count, const WindowMapping& m, int width, int height,
                     Light&& light) {
+  int64_t runColumn = 0, runFirst = 0, runEnd = 0;  // rows not handed over yet
+  auto flush = [&] {
+    for (int64_t r = runFirst; r < runEnd; ++r) light(runColumn, r);
+    runFirst = runEnd = 0;
+  };
   bool previous = false;
   double px = 0.0, py = 0.0;
   for (int32_t k = first, end = first + count; k < end; ++k) {
@@ -95,11 +148,27 @@ void LightLineStrip(const double* xy, int32_t first, int32_t count, const Window
       previous = false;
       continue;
     }
-    if (previous) LightSegment(px, py, x, y, width, height, light);
+    if (previous) {
+      int64_t column = 0, rowFirst = 0, rowEnd = 0;
+      if (!ColumnSpan(px, py, x, y, width, height, &column, &rowFirst, &rowEnd)) {
+        LightSegment(px, py, x, y, width, height, light);
+      } else if (rowEnd > rowFirst) {
+        if (runEnd > runFirst && column == runColumn && rowFirst <= runEnd && rowEnd >= runFirst) {
+          runFirst = std::min(runFirst, rowFirst);
+          runEnd = std::max(runEnd, rowEnd);
+        } else {
+          flush();
+          runColumn = column;
+          runFirst = rowFirst;
+          runEnd = rowEnd;
+        }
+      }
+    }
     px = x;
     py = y;
     previous = true;
   }
+  flush();
 }
 
 }  // namespace plotra
