@@ -347,19 +347,22 @@ std::string CGridgl::Format(const std::string& format, double value) const {
   return format + buf;
 }
 
+std::string CGridgl::LevelText(double level) const {
+  std::string text = Format(levelFormat_, ShownLevel(level));
+  // In decibels the level format's own unit no longer applies.
+  if (DecibelScale() && !levelUnit_.empty() && text.size() >= levelUnit_.size() &&
+      text.compare(text.size() - levelUnit_.size(), levelUnit_.size(), levelUnit_) == 0)
+    text.replace(text.size() - levelUnit_.size(), levelUnit_.size(), decibelUnit_);
+  return text;
+}
+
 std::string CGridgl::ReadoutAt(double x) const {
   if (pointCount_ <= 0 || !(axisMax_ > axisMin_))
     return {};
   const double step = (axisMax_ - axisMin_) / pointCount_;
   const int n = std::max(1, std::min(pointCount_, visiblePointCount_));
   const int i = std::clamp(static_cast<int>(std::lround((x - axisMin_) / step)), 0, n - 1);
-  const double level = points_[static_cast<size_t>(i)];
-  std::string levelText = Format(levelFormat_, ShownLevel(level));
-  // In decibels the level format's own unit no longer applies.
-  if (DecibelScale() && !levelUnit_.empty() && levelText.size() >= levelUnit_.size() &&
-      levelText.compare(levelText.size() - levelUnit_.size(), levelUnit_.size(), levelUnit_) == 0)
-    levelText.replace(levelText.size() - levelUnit_.size(), levelUnit_.size(), decibelUnit_);
-  return Format(frequencyFormat_, x) + "   " + levelText;
+  return Format(frequencyFormat_, x) + "   " + LevelText(points_[static_cast<size_t>(i)]);
 }
 
 std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
@@ -395,12 +398,7 @@ std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
 }
 
 std::string CGridgl::PeakText(const Peak& p) const {
-  std::string text = Format(frequencyFormat_, p.x) + "   ";
-  std::string levelText = Format(levelFormat_, ShownLevel(p.level));
-  if (DecibelScale() && !levelUnit_.empty() && levelText.size() >= levelUnit_.size() &&
-      levelText.compare(levelText.size() - levelUnit_.size(), levelUnit_.size(), levelUnit_) == 0)
-    levelText.replace(levelText.size() - levelUnit_.size(), levelUnit_.size(), decibelUnit_);
-  return text + levelText;
+  return Format(frequencyFormat_, p.x) + "   " + LevelText(p.level);
 }
 
 double CGridgl::MinimumSpan() const {

@@ -190,6 +190,8 @@ class CGridgl : public CPanelControl {
   static bool IsSwitch(int dispid);
   int32_t& SwitchRef(int dispid);
   std::string Format(const std::string& format, double value) const;
+  // A level in the level format and the shown scale's unit.
+  std::string LevelText(double level) const;
   double MinimumSpan() const;
 
   int32_t pointCount_ = 0;
