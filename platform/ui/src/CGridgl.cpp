@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace ui {
 
@@ -206,39 +207,25 @@ std::pair<int, int> CGridgl::VisibleIndexRange() const {
   return {first, last};
 }
 
-bool CGridgl::IsSwitch(int dispid) {
+const int32_t* CGridgl::SwitchField(int dispid) const {
   switch (dispid) {
-  case kPropGridLines:
-  case kPropCurveFilled:
-  case kPropFixedLevel:
-  case kPropPointMarks:
-  case kPropAutoLevel:
-  case kPropReadoutShown: return true;
-  default: return false;
+  case kPropGridLines: return &gridLines_;
+  case kPropCurveFilled: return &curveFilled_;
+  case kPropFixedLevel: return &fixedLevel_;
+  case kPropPointMarks: return &pointMarks_;
+  case kPropAutoLevel: return &autoLevel_;
+  case kPropReadoutShown: return &readoutShown_;
+  default: return nullptr;
   }
 }
 
-int32_t& CGridgl::SwitchRef(int dispid) {
-  switch (dispid) {
-  case kPropGridLines: return gridLines_;
-  case kPropCurveFilled: return curveFilled_;
-  case kPropFixedLevel: return fixedLevel_;
-  case kPropPointMarks: return pointMarks_;
-  case kPropAutoLevel: return autoLevel_;
-  default: return readoutShown_;
-  }
+int32_t* CGridgl::SwitchField(int dispid) {
+  return const_cast<int32_t*>(std::as_const(*this).SwitchField(dispid));
 }
 
 int32_t CGridgl::Switch(int dispid) const {
-  switch (dispid) {
-  case kPropGridLines: return gridLines_;
-  case kPropCurveFilled: return curveFilled_;
-  case kPropFixedLevel: return fixedLevel_;
-  case kPropPointMarks: return pointMarks_;
-  case kPropAutoLevel: return autoLevel_;
-  case kPropReadoutShown: return readoutShown_;
-  default: return 0;
-  }
+  const int32_t* field = SwitchField(dispid);
+  return field ? *field : 0;
 }
 
 void CGridgl::SetLevelUnit(const std::string& unit) {
@@ -508,8 +495,8 @@ int32_t CGridgl::RestoreState(const StateBlock& block) {
 }
 
 DispStatus CGridgl::GetProperty(int dispid, DispValue& out) const {
-  if (IsSwitch(dispid)) {
-    out = static_cast<int64_t>(Switch(dispid));
+  if (const int32_t* field = SwitchField(dispid)) {
+    out = static_cast<int64_t>(*field);
     return DispStatus::Ok;
   }
   switch (dispid) {
@@ -531,11 +518,11 @@ DispStatus CGridgl::GetProperty(int dispid, DispValue& out) const {
 }
 
 DispStatus CGridgl::SetProperty(int dispid, const DispValue& value) {
-  if (IsSwitch(dispid)) {
+  if (int32_t* field = SwitchField(dispid)) {
     auto v = AsInteger(value);
     if (!v)
       return DispStatus::BadArgument;
-    SwitchRef(dispid) = *v != 0;
+    *field = *v != 0;
     NotifyChanged();
     return DispStatus::Ok;
   }
