@@ -1,8 +1,8 @@
 // What the spectrum window keeps between runs: which channel graphs are shown,
 // the weighting window and the state block of each graph (index 0, the math
 // channel, has a graph state slot but no graph).
-#ifndef ANALYSIS_CSPECTRSAVES_H
-#define ANALYSIS_CSPECTRSAVES_H
+#ifndef ANALYSIS_FREQUENCYWINDOWSAVES_H
+#define ANALYSIS_FREQUENCYWINDOWSAVES_H
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "analysis/CSpectrSaves.h"
+#include "analysis/FrequencyWindowSaves.h"
 
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 
 namespace velmora {
 

@@ -6,8 +6,8 @@
 // ⌊n/2⌋ bins cover up to a quarter of the point rate. The mean is removed, the
 // window's amplitude loss restored, and the magnitudes scaled so that a sine
 // of amplitude A reads A at its bin with the rectangular window.
-#ifndef ANALYSIS_CSPECTRUMCALC_H
-#define ANALYSIS_CSPECTRUMCALC_H
+#ifndef ANALYSIS_FREQUENCYANALYSIS_H
+#define ANALYSIS_FREQUENCYANALYSIS_H
 
 #include <array>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 
 #include <cmath>
 
 #include "acquisition/ScaleTables.h"
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 #include "ui/WindowMessages.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
-#include "analysis/CSpectrumCalc.h"
+#include "analysis/FrequencyAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 
 namespace velmora {
 
