@@ -17,9 +17,6 @@ class CSpectrSaves {
   std::array<int32_t, kChannelCount> shown = {0, 1, 0};
   int32_t windowIndex = 0;
   std::array<ui::CGridgl::StateBlock, kChannelCount> graphStates{};
-
-  // A window index outside 0..5 becomes 0; with no channel shown channel 1 is.
-  void Correct();
 };
 
 } // namespace velmora
