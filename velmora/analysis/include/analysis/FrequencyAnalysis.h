@@ -61,8 +61,8 @@ class CSpectrumCalc {
   const std::vector<float>& Output(int channel) const { return outputs_[static_cast<size_t>(channel)]; }
 
  private:
-  double* AllocReal(int length);
-  DCplx* AllocComplex(int length);
+  // A work array could not be had: rest and tell the owner.
+  void ReportMemoryFailure();
 
   // The weights of the last window and length, and their sum: the window
   // functions cost more than the transform, and both change only with a
