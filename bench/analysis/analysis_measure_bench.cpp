@@ -70,6 +70,8 @@ class Rig {
       buffers_.display[kChannel1][i] = 0.4 * std::sin(phase) + noise(gen);
       buffers_.display[kChannel2][i] = (std::sin(phase) >= 0 ? 0.1 : -0.1) + noise(gen);
     }
+    // As after a block: cleared buffers read "?" at once and would time nothing.
+    buffers_.holdsSamples = true;
   }
 
   ScopeSettings settings_;
