@@ -31,6 +31,7 @@ struct FrameToDraw {
   float alpha;           // fading of older frames
   int32_t first;         // first vertex drawn
   int32_t count;         // vertices drawn; 0 or less draws nothing
+  size_t slot;           // its place in the ring (what its caches are kept by)
 };
 
 class CChannelTrace {
