@@ -79,15 +79,17 @@ public:
   static float HistoryAlpha(int32_t i, int32_t historyCount);
 
   // Draws the frame history and the afterglow raster into the current GL
-  // context, clipped to the plot rectangle. With `envelope` a line-strip
-  // frame with more than twice as many visible points as the plot has pixel
-  // columns is drawn as the envelope of each column (the steps between
-  // columns and each column's lowest-to-highest span), which lights the
-  // same pixels at a fraction of the cost.
+  // context, clipped to the plot rectangle. With `envelope` line-strip
+  // frames are drawn as one picture of the history (CHistoryRaster); where
+  // that picture cannot be kept, a frame with more than twice as many
+  // visible points as the plot has pixel columns is drawn as the envelope
+  // of each column (the steps between columns and each column's
+  // lowest-to-highest span), which lights the same pixels at a fraction of
+  // the cost.
   void DrawTrace(bool envelope) const;
-  // GL objects of the drawing (the afterglow texture): ReleaseGl deletes
-  // them in the current context; ForgetGl drops them when that context is
-  // gone or another one is used.
+  // GL objects of the drawing (the afterglow and history textures):
+  // ReleaseGl deletes them in the current context; ForgetGl drops them when
+  // that context is gone or another one is used.
   void ReleaseGl() const;
   void ForgetGl() const;
   uint32_t GlowTexture() const { return glowTexture_.Id(); }
