@@ -10,6 +10,8 @@
 #include "CImageTexture.h"
 #include "GlColor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -47,10 +49,7 @@ public:
   // What a stored sample becomes: NaN and ±inf a gap (NaN), a huge value
   // ±kSampleLimit, anything else itself.
   static double StoredSample(double v) {
-    if (v >= -kSampleLimit && v <= kSampleLimit) return v;
-    if (v > kSampleLimit && v <= 1.7976931348623157e308) return kSampleLimit;
-    if (v < -kSampleLimit && v >= -1.7976931348623157e308) return -kSampleLimit;
-    return kGap;
+    return std::isfinite(v) ? std::clamp(v, -kSampleLimit, kSampleLimit) : kGap;
   }
   static constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
