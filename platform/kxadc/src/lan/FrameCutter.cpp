@@ -21,7 +21,7 @@ FrameCutter::FrameCutter(const LanPlan& plan, double voltsPerCode, int channels,
   triggerIndex_ = std::llround(frameLength_ / 2.0 + plan.acquisition.delaySeconds / plan.pointPeriod);
   const double screen = plan.acquisition.geometry.windowSeconds / 1.15;
   autoWait_ = static_cast<std::uint64_t>(std::max(screen, 0.05) * plan.rate);
-  minSpacing_ = static_cast<std::uint64_t>(0.005 * plan.rate);
+  minSpacing_ = static_cast<std::uint64_t>(kxsim::AcquisitionPlan::kMinFramePeriod * plan.rate);
   frame_[0].resize(static_cast<size_t>(frameLength_));
   frame_[1].resize(static_cast<size_t>(frameLength_));
 }
