@@ -11,11 +11,8 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "acquisition/ScopeEnums.h"
 #include "acquisition/SweepControl.h"
 #include "dunit/CDUnitSrv.h"
+#include "dunit_testing/TestHost.h"
 #include "../../velmora/acquisition/tests/support/TickRig.h"
 
 namespace velmora {
@@ -36,42 +34,27 @@ namespace {
 // A host that takes the connection and reads everything, on its own thread.
 class DrainingHost {
  public:
-  DrainingHost() {
-    char dir[] = "/tmp/remote-bench-XXXXXX";
-    dir_ = ::mkdtemp(dir) ? dir : "/tmp";
-    path_ = dir_ + "/dunit.sock";
-    listen_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listen_, 1);
+  DrainingHost() : path_(dir_.Path() + "/dunit.sock"), host_(path_) {
     thread_ = std::thread([this] {
-      int fd = -1;
-      while (!stop_ && fd < 0) {
-        pollfd p{listen_, POLLIN, 0};
-        if (::poll(&p, 1, 50) == 1) fd = ::accept(listen_, nullptr, nullptr);
+      while (!stop_ && !host_.Accept(50)) {
       }
       std::vector<char> chunk(1 << 20);
       while (!stop_) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) == 1 && ::recv(fd, chunk.data(), chunk.size(), 0) <= 0) break;
+        pollfd p{host_.UnitFd(), POLLIN, 0};
+        if (::poll(&p, 1, 50) == 1 && ::recv(p.fd, chunk.data(), chunk.size(), 0) <= 0) break;
       }
-      ::close(fd);
     });
   }
   ~DrainingHost() {
     stop_ = true;
     thread_.join();
-    ::close(listen_);
-    ::unlink(path_.c_str());
-    ::rmdir(dir_.c_str());
   }
   const std::string& Path() const { return path_; }
 
  private:
-  std::string dir_, path_;
-  int listen_ = -1;
+  dunit_testing::TestDir dir_;
+  std::string path_;
+  dunit_testing::TestHost host_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
