@@ -156,7 +156,7 @@ bool CDUnitSrv::FlushLocked() {
 int32_t CDUnitSrv::Queue(const std::vector<uint8_t>* frame, int32_t kind, uint32_t count, const float* values) {
   if (!IsConnected()) return kNotConnected;
   std::lock_guard<std::mutex> lock(sendLock_);
-  const size_t add = frame ? frame->size() : kFrameHeaderSize + 8 + 4 * static_cast<size_t>(count);
+  const size_t add = frame ? frame->size() : ValuesFrameSize(count);
   if (out_.size() - outStart_ + add > kMaxQueuedBytes) {
     ++dropped_;
     return kQueueFull;

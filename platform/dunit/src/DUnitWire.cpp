@@ -47,7 +47,7 @@ void AppendValues(std::vector<uint8_t>& out, int32_t kind, uint32_t count, const
   PutFrameHeader(out, FrameType::Values, 8 + 4 * count);
   PutU32(out, static_cast<uint32_t>(kind));
   PutU32(out, count);
-  out.resize(at + kFrameHeaderSize + 8 + 4 * static_cast<size_t>(count));
+  out.resize(at + ValuesFrameSize(count));
   // IEEE singles are little-endian on every platform this builds for.
   static_assert(sizeof(float) == 4 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "f32 values");
   if (count) std::memcpy(out.data() + at + kFrameHeaderSize + 8, values, 4 * static_cast<size_t>(count));

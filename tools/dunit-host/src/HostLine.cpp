@@ -62,16 +62,16 @@ HostLine ParseHostLine(const std::string& line) {
   if (type == "i32") {
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (*end || errno || v < INT32_MIN || v > INT32_MAX) return Error("not a 32-bit integer: " + text);
-    l.valueType = 3;
+    l.valueType = dunit::kValueI32;
     PutBytes(l.value, static_cast<int32_t>(v));
   } else if (type == "f32" || type == "f64") {
     const double v = std::strtod(text.c_str(), &end);
     if (*end || text.empty()) return Error("not a number: " + text);
     if (type == "f32") {
-      l.valueType = 4;
+      l.valueType = dunit::kValueF32;
       PutBytes(l.value, static_cast<float>(v));
     } else {
-      l.valueType = 5;
+      l.valueType = dunit::kValueF64;
       PutBytes(l.value, v);
     }
   } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dunit/DUnitCommandRecord.h"
 #include "dunit/DUnitFrameParser.h"
 
 namespace dunit_host {
@@ -15,7 +16,7 @@ struct HostLine {
   enum class Kind { Empty, Command, Show, Hide, Quit, Error };
   Kind kind = Kind::Empty;
   uint32_t command = 0;
-  uint32_t valueType = 5;      // 3 i32, 4 f32, 5 f64
+  uint32_t valueType = dunit::kValueF64;
   std::vector<uint8_t> value;  // little-endian bytes of the value
   std::string error;           // for Error
 };

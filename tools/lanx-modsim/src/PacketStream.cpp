@@ -5,7 +5,6 @@
 
 #include "modsim/ModuleProtocol.h"
 #include "modsim/PacketSignal.h"
-#include "modsim/ScopeSignal.h"
 
 namespace modsim {
 
@@ -96,20 +95,12 @@ void PacketStream::writeNext(MutableBytes packet) {
   if (signal_.kind == SignalKind::Sequence) {
     // The common case at full rate: one copy out of the encoded sequence.
     std::memcpy(p, sequenceBytes().data() + 2 * (first & 0xFFFFu), 2 * words);
-  } else if (signal_.kind == SignalKind::Scope) {
-    const ScopeSignalConfig& scope = signal_.scope;
-    const std::uint16_t channels = channels_;
-    const double rate = sampleRate_;
-    for (std::size_t w = 0; w < words; ++w) {
-      const auto v = static_cast<std::uint16_t>(scopeStreamSample(scope, first + w, channels, rate));
-      p[2 * w] = static_cast<std::uint8_t>(v);
-      p[2 * w + 1] = static_cast<std::uint8_t>(v >> 8);
-    }
   } else {
     const SignalConfig signal = signal_;
     const std::uint16_t channels = channels_;
+    const double rate = sampleRate_;
     for (std::size_t w = 0; w < words; ++w) {
-      const auto v = static_cast<std::uint16_t>(signalSample(signal, first + w, channels));
+      const auto v = static_cast<std::uint16_t>(signalSample(signal, first + w, channels, rate));
       p[2 * w] = static_cast<std::uint8_t>(v);
       p[2 * w + 1] = static_cast<std::uint8_t>(v >> 8);
     }

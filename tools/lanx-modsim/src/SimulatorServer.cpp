@@ -454,10 +454,7 @@ void SimulatorServer::startStream() {
   stream_.start(core_.adcWordsPerPacket(), core_.adcActiveCount());
   stream_.setSampleRate(sampleRateOfCode(core_.adcRateCode()));
   ++stats_.streamStarts;
-  rateStartNs_ = uv_hrtime();
-  rateBase_ = 0;
-  if (streamPace() > 0)
-    uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
+  restartPace();
   pump();
 }
 
@@ -500,12 +497,7 @@ void SimulatorServer::sendEndPacketNow() {
 
 void SimulatorServer::setPacketRate(std::uint32_t pps) {
   packetsPerSecond_ = pps;
-  rateStartNs_ = uv_hrtime();
-  rateBase_ = stream_.packetsWritten();
-  if (stream_.running() && streamPace() > 0)
-    uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
-  else
-    uv_timer_stop(&rateTimer_);
+  restartPace();
   pump();
 }
 
@@ -548,14 +540,8 @@ void SimulatorServer::setSignal(const SignalConfig& signal) {
   SignalConfig s = signal;
   s.scope.voltsPerCode = config_.identity.adcScale;
   stream_.setSignal(s);
-  if (open_ && stream_.running()) {
-    rateStartNs_ = uv_hrtime();
-    rateBase_ = stream_.packetsWritten();
-    if (streamPace() > 0)
-      uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
-    else
-      uv_timer_stop(&rateTimer_);
-  }
+  if (open_ && stream_.running())
+    restartPace();
 }
 
 double SimulatorServer::streamPace() const {
@@ -570,9 +556,15 @@ double SimulatorServer::streamPace() const {
 // here, and the signal's time base changes from the next sample on.
 void SimulatorServer::takeSampleRate() {
   stream_.setSampleRate(sampleRateOfCode(core_.adcRateCode()));
+  restartPace();
+}
+
+// The pace counts afresh from now and from what the stream has written; the
+// timer runs only while a running stream is paced.
+void SimulatorServer::restartPace() {
   rateStartNs_ = uv_hrtime();
   rateBase_ = stream_.packetsWritten();
-  if (streamPace() > 0)
+  if (stream_.running() && streamPace() > 0)
     uv_timer_start(&rateTimer_, onRateTimer, kRateTickMs, kRateTickMs);
   else
     uv_timer_stop(&rateTimer_);

@@ -88,6 +88,7 @@ class SimulatorServer {
   // signal the host's sample rate over the active channels; 0 unpaced.
   double streamPace() const;
   void takeSampleRate();
+  void restartPace();
   std::uint64_t nowMs() const;
   std::uint64_t moduleTime100ns() const;
 

@@ -36,6 +36,8 @@ constexpr uint32_t kMaxHostFrameLength = 4 + 12 + kMaxCommandValueBytes;
 // What a host accepts from a unit: a value list of up to 4 M values.
 constexpr uint32_t kMaxValueCount = 4u << 20;
 constexpr uint32_t kMaxUnitFrameLength = 4 + 8 + 4 * kMaxValueCount;
+// Bytes of a values frame of count values, its header included.
+constexpr size_t ValuesFrameSize(uint32_t count) { return kFrameHeaderSize + 8 + 4 * static_cast<size_t>(count); }
 
 inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

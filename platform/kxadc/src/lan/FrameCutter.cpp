@@ -21,24 +21,26 @@ FrameCutter::FrameCutter(const LanPlan& plan, double voltsPerCode, int channels,
   triggerIndex_ = std::llround(frameLength_ / 2.0 + plan.acquisition.delaySeconds / plan.pointPeriod);
   const double screen = plan.acquisition.geometry.windowSeconds / 1.15;
   autoWait_ = static_cast<std::uint64_t>(std::max(screen, 0.05) * plan.rate);
-  minSpacing_ = static_cast<std::uint64_t>(0.005 * plan.rate);
+  minSpacing_ = static_cast<std::uint64_t>(kxsim::AcquisitionPlan::kMinFramePeriod * plan.rate);
   frame_[0].resize(static_cast<size_t>(frameLength_));
   frame_[1].resize(static_cast<size_t>(frameLength_));
+}
+
+// One word of the interleaved stream; a pair is complete after the last channel.
+inline void FrameCutter::TakeWord(std::int16_t word) {
+  if (pendingWord_ < 2) history_[pendingWord_][end_ & kHistoryMask] = word;
+  if (++pendingWord_ == channels_) {
+    pendingWord_ = 0;
+    if (channels_ == 1) history_[1][end_ & kHistoryMask] = 0;
+    ++end_;
+  }
 }
 
 void FrameCutter::OnWords(std::uint64_t, const std::int16_t* words, std::size_t count) {
   std::size_t i = 0;
   // Whole pairs in the common case; a pair split between two deliveries is
   // finished word by word.
-  while (i < count && pendingWord_ != 0) {
-    if (pendingWord_ < 2) history_[pendingWord_][end_ & kHistoryMask] = words[i];
-    ++i;
-    if (++pendingWord_ == channels_) {
-      pendingWord_ = 0;
-      if (channels_ == 1) history_[1][end_ & kHistoryMask] = 0;
-      ++end_;
-    }
-  }
+  for (; i < count && pendingWord_ != 0; ++i) TakeWord(words[i]);
   if (channels_ == 2) {
     std::int16_t* a = history_[0].data();
     std::int16_t* b = history_[1].data();
@@ -50,14 +52,7 @@ void FrameCutter::OnWords(std::uint64_t, const std::int16_t* words, std::size_t 
     }
     end_ = e;
   }
-  for (; i < count; ++i) {
-    if (pendingWord_ < 2) history_[pendingWord_][end_ & kHistoryMask] = words[i];
-    if (++pendingWord_ == channels_) {
-      pendingWord_ = 0;
-      if (channels_ == 1) history_[1][end_ & kHistoryMask] = 0;
-      ++end_;
-    }
-  }
+  for (; i < count; ++i) TakeWord(words[i]);
 }
 
 void FrameCutter::OnEvent(const lanclient::StreamEvent& e) {

@@ -55,6 +55,7 @@ class FrameCutter : public lanclient::StreamSink {
   struct Span {
     std::uint64_t from, to;  // pairs; from == to marks a cut between from - 1 and from
   };
+  void TakeWord(std::int16_t word);
   bool Clean(std::uint64_t from, std::uint64_t to) const;
   bool Held(std::uint64_t from, std::uint64_t to) const {
     return from >= validFrom_ && to <= end_ && from + kHistory >= end_ + kHistoryMargin;

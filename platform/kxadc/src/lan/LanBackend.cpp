@@ -5,11 +5,6 @@
 
 namespace kxlan {
 
-bool LanBackend::ConfiguredByEnvironment() {
-  const char* text = std::getenv("VELMORA_KXADC_LAN");
-  return text != nullptr && *text != '\0';
-}
-
 LanBackend::LanBackend() {
   const char* text = std::getenv("VELMORA_KXADC_LAN");
   if (text == nullptr || *text == '\0') return;

@@ -17,8 +17,6 @@ class LanBackend {
 
   LanBackend();  // reads $VELMORA_KXADC_LAN
   static LanBackend& Instance();
-  // True when $VELMORA_KXADC_LAN was set when the library was loaded.
-  static bool ConfiguredByEnvironment();
 
   bool Serves(int type, int number);
   int Configure(const char* text);
