@@ -208,9 +208,11 @@ int DUnitHost::Run(int inputFd) {
       std::fprintf(err_, "dunit-host: poll: %s\n", std::strerror(errno));
       return 1;
     }
-    if (fds[0].revents & POLLIN) Accept();
+    // The unit first: a peer that has already gone frees the one slot
+    // before a newcomer waiting in the same round is accepted or refused.
     if (fds.size() > 1 && fds[1].fd == unit_ && unit_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
       ReadUnit();
+    if (fds[0].revents & POLLIN) Accept();
     if (inputOpen && (fds[inputAt].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buf[4096];
       const ssize_t n = ::read(inputFd, buf, sizeof buf);
