@@ -59,6 +59,12 @@ std::string UniqueNamespace(const std::string& tag) {
   return ns;
 }
 
+std::string UseUniqueNamespace(const std::string& tag) {
+  std::string ns = UniqueNamespace(tag);
+  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
+  return ns;
+}
+
 void RemoveNamespaceObjects(const std::string& ns) {
   const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
   const std::string prefix = names.shmPrefix.substr(1);  // without the leading '/'
