@@ -771,9 +771,7 @@ TEST_F(DacBacklogFixture, RestartWithABlockStillInFlightSendsWholeBlocks) {
 
 TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
   testing::PeerProcess peer(g_namespace, "tcp");
-  ASSERT_TRUE(peer.Running());
-  ASSERT_TRUE(WaitFor([&] { return peer.Call("ready 3") == "0"; }, 5000));
-  ASSERT_EQ(peer.Call("open 3"), "0");
+  ASSERT_NO_FATAL_FAILURE(AttachPeer(peer));
   ASSERT_EQ(peer.Call("mapadc 3"), "0");
   const uint64_t n = 2000;
   sim.setPacketRate(10000);
