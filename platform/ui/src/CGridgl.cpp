@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace ui {
 
@@ -206,39 +207,25 @@ std::pair<int, int> CGridgl::VisibleIndexRange() const {
   return {first, last};
 }
 
-bool CGridgl::IsSwitch(int dispid) {
+const int32_t* CGridgl::SwitchField(int dispid) const {
   switch (dispid) {
-  case kPropGridLines:
-  case kPropCurveFilled:
-  case kPropFixedLevel:
-  case kPropPointMarks:
-  case kPropAutoLevel:
-  case kPropReadoutShown: return true;
-  default: return false;
+  case kPropGridLines: return &gridLines_;
+  case kPropCurveFilled: return &curveFilled_;
+  case kPropFixedLevel: return &fixedLevel_;
+  case kPropPointMarks: return &pointMarks_;
+  case kPropAutoLevel: return &autoLevel_;
+  case kPropReadoutShown: return &readoutShown_;
+  default: return nullptr;
   }
 }
 
-int32_t& CGridgl::SwitchRef(int dispid) {
-  switch (dispid) {
-  case kPropGridLines: return gridLines_;
-  case kPropCurveFilled: return curveFilled_;
-  case kPropFixedLevel: return fixedLevel_;
-  case kPropPointMarks: return pointMarks_;
-  case kPropAutoLevel: return autoLevel_;
-  default: return readoutShown_;
-  }
+int32_t* CGridgl::SwitchField(int dispid) {
+  return const_cast<int32_t*>(std::as_const(*this).SwitchField(dispid));
 }
 
 int32_t CGridgl::Switch(int dispid) const {
-  switch (dispid) {
-  case kPropGridLines: return gridLines_;
-  case kPropCurveFilled: return curveFilled_;
-  case kPropFixedLevel: return fixedLevel_;
-  case kPropPointMarks: return pointMarks_;
-  case kPropAutoLevel: return autoLevel_;
-  case kPropReadoutShown: return readoutShown_;
-  default: return 0;
-  }
+  const int32_t* field = SwitchField(dispid);
+  return field ? *field : 0;
 }
 
 void CGridgl::SetLevelUnit(const std::string& unit) {
@@ -347,19 +334,22 @@ std::string CGridgl::Format(const std::string& format, double value) const {
   return format + buf;
 }
 
+std::string CGridgl::LevelText(double level) const {
+  std::string text = Format(levelFormat_, ShownLevel(level));
+  // In decibels the level format's own unit no longer applies.
+  if (DecibelScale() && !levelUnit_.empty() && text.size() >= levelUnit_.size() &&
+      text.compare(text.size() - levelUnit_.size(), levelUnit_.size(), levelUnit_) == 0)
+    text.replace(text.size() - levelUnit_.size(), levelUnit_.size(), decibelUnit_);
+  return text;
+}
+
 std::string CGridgl::ReadoutAt(double x) const {
   if (pointCount_ <= 0 || !(axisMax_ > axisMin_))
     return {};
   const double step = (axisMax_ - axisMin_) / pointCount_;
   const int n = std::max(1, std::min(pointCount_, visiblePointCount_));
   const int i = std::clamp(static_cast<int>(std::lround((x - axisMin_) / step)), 0, n - 1);
-  const double level = points_[static_cast<size_t>(i)];
-  std::string levelText = Format(levelFormat_, ShownLevel(level));
-  // In decibels the level format's own unit no longer applies.
-  if (DecibelScale() && !levelUnit_.empty() && levelText.size() >= levelUnit_.size() &&
-      levelText.compare(levelText.size() - levelUnit_.size(), levelUnit_.size(), levelUnit_) == 0)
-    levelText.replace(levelText.size() - levelUnit_.size(), levelUnit_.size(), decibelUnit_);
-  return Format(frequencyFormat_, x) + "   " + levelText;
+  return Format(frequencyFormat_, x) + "   " + LevelText(points_[static_cast<size_t>(i)]);
 }
 
 std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
@@ -395,12 +385,7 @@ std::optional<CGridgl::Peak> CGridgl::FindPeak() const {
 }
 
 std::string CGridgl::PeakText(const Peak& p) const {
-  std::string text = Format(frequencyFormat_, p.x) + "   ";
-  std::string levelText = Format(levelFormat_, ShownLevel(p.level));
-  if (DecibelScale() && !levelUnit_.empty() && levelText.size() >= levelUnit_.size() &&
-      levelText.compare(levelText.size() - levelUnit_.size(), levelUnit_.size(), levelUnit_) == 0)
-    levelText.replace(levelText.size() - levelUnit_.size(), levelUnit_.size(), decibelUnit_);
-  return text + levelText;
+  return Format(frequencyFormat_, p.x) + "   " + LevelText(p.level);
 }
 
 double CGridgl::MinimumSpan() const {
@@ -510,8 +495,8 @@ int32_t CGridgl::RestoreState(const StateBlock& block) {
 }
 
 DispStatus CGridgl::GetProperty(int dispid, DispValue& out) const {
-  if (IsSwitch(dispid)) {
-    out = static_cast<int64_t>(Switch(dispid));
+  if (const int32_t* field = SwitchField(dispid)) {
+    out = static_cast<int64_t>(*field);
     return DispStatus::Ok;
   }
   switch (dispid) {
@@ -533,11 +518,11 @@ DispStatus CGridgl::GetProperty(int dispid, DispValue& out) const {
 }
 
 DispStatus CGridgl::SetProperty(int dispid, const DispValue& value) {
-  if (IsSwitch(dispid)) {
+  if (int32_t* field = SwitchField(dispid)) {
     auto v = AsInteger(value);
     if (!v)
       return DispStatus::BadArgument;
-    SwitchRef(dispid) = *v != 0;
+    *field = *v != 0;
     NotifyChanged();
     return DispStatus::Ok;
   }

@@ -187,9 +187,12 @@ class CGridgl : public CPanelControl {
   DispStatus Invoke(int dispid, const std::vector<DispValue>& args, DispValue* result) override;
 
  private:
-  static bool IsSwitch(int dispid);
-  int32_t& SwitchRef(int dispid);
+  // The field of a set-once switch; null for any other dispatch id.
+  const int32_t* SwitchField(int dispid) const;
+  int32_t* SwitchField(int dispid);
   std::string Format(const std::string& format, double value) const;
+  // A level in the level format and the shown scale's unit.
+  std::string LevelText(double level) const;
   double MinimumSpan() const;
 
   int32_t pointCount_ = 0;

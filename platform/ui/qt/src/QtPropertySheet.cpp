@@ -27,13 +27,13 @@ namespace ui {
 namespace {
 
 // Holds the Qt widget of one page control: geometry, visibility and enabled
-// state from the model, then the content's own refresh.
-class ControlHost : public QWidget {
+// state from the model (as every model view), then the content's own refresh.
+class ControlHost : public QtModelView {
  public:
-  ControlHost(CWnd& model, QWidget* parent) : QWidget(parent), model_(model) {
-    model_.SetChangeObserver([this](CWnd&) { Sync(); });
+  ControlHost(CWnd& model, QWidget* parent) : QtModelView(model, parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false); // the content paints, not the host
+    model.SetChangeObserver([this](CWnd&) { Sync(); });
   }
-  ~ControlHost() override { model_.SetChangeObserver({}); }
 
   void SetContent(QWidget* content, std::function<void()> refresh) {
     content_ = content;
@@ -42,19 +42,15 @@ class ControlHost : public QWidget {
     Sync();
   }
 
+ private:
   void Sync() {
-    const Rect r = model_.GetWindowRect();
-    setGeometry(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+    SyncFromModel();
     if (content_)
       content_->setGeometry(0, 0, width(), height());
-    setEnabled(model_.IsWindowEnabled());
-    setVisible(model_.IsWindowVisible());
     if (refresh_)
       refresh_();
   }
 
- private:
-  CWnd& model_;
   QWidget* content_ = nullptr;
   std::function<void()> refresh_;
 };

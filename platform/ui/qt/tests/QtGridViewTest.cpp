@@ -19,28 +19,17 @@
 #include "ui/WindowMessages.h"
 #include "ui_qt/QtDialogView.h"
 #include "ui_qt/QtGridView.h"
-#include "ui_qt/QtUiBackend.h"
+#include "QtApplicationFixture.h"
 
 namespace ui {
 namespace {
 
-class QtGrid : public ::testing::Test {
+class QtGrid : public QtApplicationFixture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "ui_qt_grid_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
+    QtApplicationFixture::SetUp();
     font_ = QFont(QStringLiteral("Liberation Sans"));
     font_.setPointSize(8);
-    backend_ = std::make_unique<QtUiBackend>(font_);
     // 1000 points over 0..10000 Hz, one tall line at 2500 Hz.
     grid_.SetPointCount(1000);
     grid_.SetVisiblePointCount(1000);
@@ -54,7 +43,6 @@ class QtGrid : public ::testing::Test {
     grid_.PutPoints(v.data());
     grid_.MoveWindow({0, 0, 600, 300});
   }
-  void TearDown() override { backend_.reset(); }
 
   static void Wheel(QWidget* w, QPoint at, int delta) {
     QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -62,13 +50,10 @@ class QtGrid : public ::testing::Test {
     QApplication::sendEvent(w, &e);
   }
 
-  static QApplication* app_;
   QFont font_;
-  std::unique_ptr<QtUiBackend> backend_;
   CWnd parent_;
   CGridgl grid_{&parent_, 1185};
 };
-QApplication* QtGrid::app_ = nullptr;
 
 TEST_F(QtGrid, ThePointerAndPeakReadoutsNeverRunIntoEachOther) {
   grid_.SetPeakReadout(true);
