@@ -218,14 +218,15 @@ def soak_driver(args):
             # A fault every few turns, so the driver resynchronises while watched.
             if turn[0] % 3 == 0:
                 sim.send(faults_in[(turn[0] // 3) % len(faults_in)])
+            positions = {}
             for p in (owner, attached):
                 r = p.ask("getinfo 0")
                 if r != "0":
                     raise AssertionError(f"{p.name}: getinfo gave {r} at {at:.0f} s")
-                pos = p.ask("adcpos 0")
-                if pos == "failed":
+                positions[p.name] = p.ask("adcpos 0")
+                if positions[p.name] == "failed":
                     raise AssertionError(f"{p.name}: the position cannot be read at {at:.0f} s")
-            counter = int(owner.ask("adcpos 0").split()[1])
+            counter = int(positions["owner"].split()[1])
             if counter <= last_counter["owner"]:
                 raise AssertionError(f"the stream stopped at packet {counter} ({at:.0f} s)")
             last_counter["owner"] = counter

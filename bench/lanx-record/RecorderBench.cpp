@@ -2,11 +2,7 @@
 // at the module's top rate in real time (it must keep up with no loss, and
 // what it costs), and unpaced, as fast as the stream goes, beside the plain
 // libuv reader of the same stream in the same run.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,65 +15,14 @@
 #include "lanclient/LanxApi.h"
 #include "lanxrecord/Recorder.h"
 #include "modsim_bench/PlainStreamReader.h"
-
-extern char** environ;
+#include "simulator_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double g_plainWordsPerSecond = 0;
 
-class SimulatorProcess {
- public:
-  explicit SimulatorProcess(std::vector<std::string> extra) {
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    std::vector<std::string> args = {LANX_MODSIM_PATH, "--port", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, LANX_MODSIM_PATH, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    close(in[0]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
-    std::string line;
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && Clock::now() < end && line.find('\n') == std::string::npos) {
-      pollfd p{fromChild_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(fromChild_, buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    const size_t at = line.find("command=");
-    if (at != std::string::npos) port_ = std::atoi(line.c_str() + at + 8);
-  }
-  ~SimulatorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    if (toChild_ >= 0) close(toChild_);
-    if (fromChild_ >= 0) close(fromChild_);
-  }
-  int Port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int toChild_ = -1, fromChild_ = -1;
-  int port_ = 0;
-};
+using lanx_bench::SimulatorProcess;
 
 double ProcessCpuSeconds() {
   rusage u{};

@@ -7,10 +7,7 @@
 // CPU time of this process is the driver's own: its loop thread plus a caller
 // that polls LanxGetData_5716 every millisecond.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +28,7 @@
 #include "modsim/ModuleSimulator.h"
 #include "modsim_bench/PlainStreamReader.h"
 #include "peer_process.h"
-
-extern char** environ;
+#include "simulator_process.h"
 
 namespace {
 
@@ -44,55 +40,10 @@ constexpr int kDev = 0;
 
 double g_plainPacketsPerSecond = 0;
 
-// The lanx-modsim program with a packet limit per start.
-class SimulatorProcess {
- public:
-  explicit SimulatorProcess(uint64_t limit, uint64_t rate = 0) {
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    const std::string limitText = std::to_string(limit), rateText = std::to_string(rate);
-    const char* argv[] = {LANX_MODSIM_PATH, "--port", "0", "--limit", limitText.c_str(), "--rate", rateText.c_str(), nullptr};
-    if (posix_spawn(&pid_, LANX_MODSIM_PATH, &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    close(in[0]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
-    // "lanx-modsim: listening on 127.0.0.1 command=P data=... dac=..."
-    std::string line;
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && Clock::now() < end && line.find('\n') == std::string::npos) {
-      pollfd p{fromChild_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(fromChild_, buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    const size_t at = line.find("command=");
-    if (at != std::string::npos) port_ = std::atoi(line.c_str() + at + 8);
-  }
-  ~SimulatorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (toChild_ >= 0) close(toChild_);
-    if (fromChild_ >= 0) close(fromChild_);
-  }
-  int Port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int toChild_ = -1;
-  int fromChild_ = -1;
-  int port_ = 0;
+// The lanx-modsim program with a packet limit per start (rate 0: unpaced).
+struct Simulator : lanx_bench::SimulatorProcess {
+  explicit Simulator(uint64_t limit, uint64_t rate = 0)
+      : SimulatorProcess({"--limit", std::to_string(limit), "--rate", std::to_string(rate)}) {}
 };
 
 double ProcessCpuSeconds() {
@@ -102,7 +53,7 @@ double ProcessCpuSeconds() {
 }
 
 void BM_PlainReader(benchmark::State& state) {
-  SimulatorProcess sim(kPackets);
+  Simulator sim(kPackets);
   if (sim.Port() == 0) {
     state.SkipWithError("simulator did not start");
     return;
@@ -128,7 +79,7 @@ BENCHMARK(BM_PlainReader)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 
 // Arg: adcPacketsPerRead (1 is what a two-channel module starts with).
 void BM_DriverStream(benchmark::State& state) {
-  SimulatorProcess sim(kPackets);
+  Simulator sim(kPackets);
   if (sim.Port() == 0) {
     state.SkipWithError("simulator did not start");
     return;
@@ -242,7 +193,7 @@ void BM_SharedStream(benchmark::State& state) {
   const int attached = static_cast<int>(state.range(0));
   const uint64_t rate = static_cast<uint64_t>(state.range(1));
   const uint64_t packets = rate == 0 ? kPackets : rate * 3 / 2;  // 1.5 s when paced
-  SimulatorProcess sim(packets, rate);
+  Simulator sim(packets, rate);
   if (sim.Port() == 0 || LanxOpen_5716(kDev, 0, 3000, "127.0.0.1", sim.Port()) != 0) {
     state.SkipWithError("simulator or open failed");
     return;

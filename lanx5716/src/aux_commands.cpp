@@ -24,11 +24,10 @@ int Exchange(int dev, int timeoutMs, DeviceInfoBlock* block, int userCommand, Pr
   ClientDevice* device = driver.Device(dev);
   if (device == nullptr) return LANX_ERR_FAILED;
   int wait = timeoutMs == 0 ? kDefaultTimeoutMs : timeoutMs;
-  const auto begun = std::chrono::steady_clock::now();
   std::unique_lock<CallLock> api(device->apiLock, std::defer_lock);
-  if (!api.try_lock_for(std::chrono::milliseconds(wait + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
-  wait = std::max(1, wait - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - begun).count()));
+  const int waited = LockWithin(api, std::chrono::milliseconds(wait + kCompletionGraceMs));
+  if (waited < 0) return LANX_ERR_TIMEOUT;
+  wait = std::max(1, wait - waited);
   if (device->openCount.load() < 1) return LANX_ERR_FAILED;
   if (device->linkState.load() != LANX_LINK_OPEN) return LANX_ERR_NOT_READY;
   if (block == nullptr) return LANX_ERR_FAILED;

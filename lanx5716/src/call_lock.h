@@ -36,4 +36,13 @@ class CallLock {
   bool held_ = false;
 };
 
+// Takes lock's lock within `wait`: the milliseconds it waited, or -1 when it
+// did not come in time (a call then gives up).
+inline int LockWithin(std::unique_lock<CallLock>& lock, std::chrono::milliseconds wait) {
+  const auto begun = std::chrono::steady_clock::now();
+  if (!lock.try_lock_for(wait)) return -1;
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());
+}
+
 }  // namespace lanx

@@ -333,11 +333,9 @@ int DispatchCall(int op, int dev, RequestSlot& args) {
   // Calls on a device run one at a time, but none waits for the one before
   // longer than its own time-out allows; what it waited is taken from it.
   const int budgetMs = row->kind == ArgKind::Open ? slot.connectTimeoutMs : slot.timeoutMs;
-  const auto begun = std::chrono::steady_clock::now();
   std::unique_lock<CallLock> api(device->apiLock, std::defer_lock);
-  if (!api.try_lock_for(std::chrono::milliseconds(budgetMs + kCompletionGraceMs))) return LANX_ERR_TIMEOUT;
-  const int waited = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());
+  const int waited = LockWithin(api, std::chrono::milliseconds(budgetMs + kCompletionGraceMs));
+  if (waited < 0) return LANX_ERR_TIMEOUT;
   // (An open's timeoutMs is the session's time-out it sends, not a wait.)
   if (waited > 0) {
     if (row->kind == ArgKind::Open) {

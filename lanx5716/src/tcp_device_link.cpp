@@ -365,10 +365,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
   // reply: the reply it answers (null for a timer).
   void Carry(const OperationPlan& p, uint8_t* reply) {
     DeviceInfoBlock& info = Info();
-    if (p.stopAdcReading) {
-      data_.StopReading();
-      data_.SetBlocksPerRead(1);
-    }
+    if (p.stopAdcReading) StopAdcReading();
     if (p.clearAdcRunning) info.SetU16(blk::kAdcRunning, 0);
     if (p.parseReply && reply != nullptr) ParseReply(info, reply, session_.stampWords);
     if (p.replyWordOffset != 0 && reply != nullptr) info.SetU32(p.blockWordOffset, ReadU32(reply + p.replyWordOffset));
@@ -414,7 +411,6 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     exchange_.End();
     session_.CompleteCurrent(result);
   }
-
 
   // A wait without a command (stop settling), cut short by the stream's end.
   void Settle(uint64_t ms) {
@@ -528,8 +524,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     info.SetU16(blk::kAdcRunning, 1);
     exchange_.Begin(kOpStartAdc);
     session_.Server().Broadcast(MakeAdcProgress(session_.Index(), 0, 0));
-    data_.StopReading();
-    data_.SetBlocksPerRead(1);
+    StopAdcReading();
     SendParameters(kActionStart, info.U32(blk::kDacRunning) != 0 ? kActionStart : kActionNone);
   }
 
@@ -569,6 +564,12 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
 
   // --- streams ---
 
+  // The data channel stops reading, back to one packet per read.
+  void StopAdcReading() {
+    data_.StopReading();
+    data_.SetBlocksPerRead(1);
+  }
+
   void OnAdcRead(const uint8_t* data, int packets) {
     DeviceInfoBlock& info = Info();
     if (info.U16(blk::kAdcRunning) == 1) {
@@ -589,8 +590,7 @@ class TcpDeviceLink final : public DeviceLink, ChannelListener {
     if (exchange_.Operation() != kOpStopAdcWaiting) return;
     for (int i = 0; i < packets; ++i) {
       if (IsEndPacket(data + size_t(i) * kUnitBytes)) {
-        data_.StopReading();
-        data_.SetBlocksPerRead(1);
+        StopAdcReading();
         StartTimer<&TcpDeviceLink::OnOperationTimer>(operationTimer_, 0);
         return;
       }

@@ -23,12 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs before the library can start: a namespace of this process alone.
-const bool g_namespaceSet = [] {
-  static const std::string ns = testing::UniqueNamespace("api");
-  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
-  return true;
-}();
+const std::string g_namespace = testing::UseUniqueNamespace("api");
 
 struct Block {
   DeviceInfoBlock b{};

@@ -22,11 +22,7 @@ using testing::LoopbackTest;
 using testing::MsSince;
 using testing::WaitFor;
 
-const bool g_namespaceSet = [] {
-  static const std::string ns = testing::UniqueNamespace("link");
-  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
-  return true;
-}();
+const std::string g_namespace = testing::UseUniqueNamespace("link");
 
 constexpr uint32_t kRing = 1048576;
 constexpr uint32_t kWords = 240;  // words per packet of a 2-channel module
@@ -270,7 +266,7 @@ void AttachPeer(testing::PeerProcess& peer) {
 // take a lost reply's place, then a status poll).
 TEST_F(LoopbackTest, ModuleSilentThenAnsweringServesTheFirstCallAfterIt) {
   ASSERT_EQ(Open(1000), 0);  // operation timers of 1000 ms; keep-alive every 2000 ms
-  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  testing::PeerProcess peer(g_namespace, "tcp");
   AttachPeer(peer);
   sim.setSilent(true);
   const auto silent = Clock::now();
@@ -292,7 +288,7 @@ TEST_F(LoopbackTest, ModuleSilentThenAnsweringServesTheFirstCallAfterIt) {
 // mask stays and the stream still starts.
 TEST_F(LoopbackTest, LateReplyIsConsumedNotTakenByAnotherProcesssRequest) {
   ASSERT_EQ(Open(800), 0);
-  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  testing::PeerProcess peer(g_namespace, "tcp");
   AttachPeer(peer);
   const std::string before = peer.Call("getinfofields 3 2000");
   ASSERT_EQ(before, "0 240 2 3");  // both channels of the module
@@ -317,7 +313,7 @@ TEST_F(LoopbackTest, LateReplyIsConsumedNotTakenByAnotherProcesssRequest) {
 // the same kind gets its own answer, not that one.
 TEST_F(LoopbackTest, LateAnswerOnThePipeNeverCompletesTheNextCall) {
   ASSERT_EQ(Open(2500), 0);
-  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  testing::PeerProcess peer(g_namespace, "tcp");
   AttachPeer(peer);
   sim.setReplyDelay(1700);  // the owner answers at 1.7 s; the caller gives up at 1.1 s
   EXPECT_EQ(peer.Call("setout 3 1 100"), std::to_string(LANX_ERR_TIMEOUT) + " 1");
@@ -774,10 +770,8 @@ TEST_F(DacBacklogFixture, RestartWithABlockStillInFlightSendsWholeBlocks) {
 }
 
 TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
-  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
-  ASSERT_TRUE(peer.Running());
-  ASSERT_TRUE(WaitFor([&] { return peer.Call("ready 3") == "0"; }, 5000));
-  ASSERT_EQ(peer.Call("open 3"), "0");
+  testing::PeerProcess peer(g_namespace, "tcp");
+  ASSERT_NO_FATAL_FAILURE(AttachPeer(peer));
   ASSERT_EQ(peer.Call("mapadc 3"), "0");
   const uint64_t n = 2000;
   sim.setPacketRate(10000);
@@ -801,8 +795,7 @@ TEST_F(StreamFixture, TwoProcessesReadIdenticalSamplesFromTheirOwnMappings) {
 // progress note per packet at the owner): none is let go, and each has
 // exactly the module's samples in its own mapping.
 TEST_F(StreamFixture, AttachedProcessesFollowAFastStreamWithoutBeingDropped) {
-  const char* ns = std::getenv("LANX5716_NAMESPACE");
-  testing::PeerProcess a(ns, "tcp"), b(ns, "tcp"), c(ns, "tcp");
+  testing::PeerProcess a(g_namespace, "tcp"), b(g_namespace, "tcp"), c(g_namespace, "tcp");
   testing::PeerProcess* peers[] = {&a, &b, &c};
   for (testing::PeerProcess* p : peers) {
     AttachPeer(*p);

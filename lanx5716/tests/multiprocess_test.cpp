@@ -330,6 +330,16 @@ class FakeOwner {
   int listener = -1;
 };
 
+// p starts its library, which attaches to the fake owner and is shown
+// device 0 open. fd: the owner's end of the pipe.
+void AttachToFakeOwner(FakeOwner& owner, PeerProcess& p, int& fd) {
+  ASSERT_EQ(p.Call("async s ready 0"), "started");
+  fd = owner.Accept(5000);
+  ASSERT_GE(fd, 0);
+  SendAll(fd, FakeOwner::Snapshot(0), 4096);
+  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+}
+
 TEST(PipeFraming, AttachedProcessReassemblesAndDropsTheOwnerOnBadLengths) {
   const std::string ns = UniqueNamespace("frame");
   FakeOwner owner(ns);
@@ -365,11 +375,8 @@ TEST(PipeFraming, UnreceivedRepliesKeepTheNewestWithinABound) {
   const std::string ns = UniqueNamespace("replies");
   FakeOwner owner(ns);
   PeerProcess p(ns, "tcp");
-  ASSERT_EQ(p.Call("async s ready 0"), "started");
-  const int fd = owner.Accept(5000);
-  ASSERT_GE(fd, 0);
-  SendAll(fd, FakeOwner::Snapshot(0), 4096);
-  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+  int fd = -1;
+  ASSERT_NO_FATAL_FAILURE(AttachToFakeOwner(owner, p, fd));
   ASSERT_EQ(p.Call("open 0"), "0");
   constexpr uint32_t kSent = 2000;
   std::vector<uint8_t> stream;
@@ -394,11 +401,8 @@ TEST(PipeFraming, AttachedProcessFollowsStateNotesByTheRules) {
   const std::string ns = UniqueNamespace("state");
   FakeOwner owner(ns);
   PeerProcess p(ns, "tcp");
-  ASSERT_EQ(p.Call("async s ready 0"), "started");
-  const int fd = owner.Accept(5000);
-  ASSERT_GE(fd, 0);
-  SendAll(fd, FakeOwner::Snapshot(0), 4096);
-  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+  int fd = -1;
+  ASSERT_NO_FATAL_FAILURE(AttachToFakeOwner(owner, p, fd));
   const uint8_t ip[4] = {10, 1, 2, 3};
   struct Step {
     int note;
@@ -426,11 +430,8 @@ TEST(PipeFraming, RandomMessagesFromTheOwnerDoNotHarmTheAttachedProcess) {
   const std::string ns = UniqueNamespace("fuzzc");
   FakeOwner owner(ns);
   PeerProcess p(ns, "tcp");
-  ASSERT_EQ(p.Call("async s ready 0"), "started");
-  const int fd = owner.Accept(5000);
-  ASSERT_GE(fd, 0);
-  SendAll(fd, FakeOwner::Snapshot(0), 4096);
-  ASSERT_EQ(p.AwaitAsync("s", 5000), "0");
+  int fd = -1;
+  ASSERT_NO_FATAL_FAILURE(AttachToFakeOwner(owner, p, fd));
   std::mt19937 rng(20261222);
   const uint8_t types[] = {1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 0, 99, 255};
   std::vector<uint8_t> stream;

@@ -1,11 +1,11 @@
 #include "peer_process.h"
 
 #include "driver.h"
+#include "namespace_users.h"
 #include "object_names.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
-#include <sys/mman.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -59,22 +59,22 @@ std::string UniqueNamespace(const std::string& tag) {
   return ns;
 }
 
+std::string UseUniqueNamespace(const std::string& tag) {
+  std::string ns = UniqueNamespace(tag);
+  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
+  return ns;
+}
+
 void RemoveNamespaceObjects(const std::string& ns) {
   const ObjectNames names = ObjectNames::Make("5716", ns.c_str());
-  const std::string prefix = names.shmPrefix.substr(1);  // without the leading '/'
-  if (DIR* d = opendir("/dev/shm")) {
-    while (dirent* e = readdir(d)) {
-      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) shm_unlink(("/" + std::string(e->d_name)).c_str());
-    }
-    closedir(d);
-  }
+  // Whatever a test left in the directory goes as well as the driver's own files.
   if (DIR* d = opendir(names.directory.c_str())) {
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] != '.') unlink((names.directory + "/" + e->d_name).c_str());
     }
     closedir(d);
   }
-  rmdir(names.directory.c_str());
+  RemoveNamedObjects(names, true);
 }
 
 int ClosedLoopbackPort() {

@@ -12,6 +12,9 @@ namespace testing {
 // its named objects are removed when the test process ends.
 std::string UniqueNamespace(const std::string& tag);
 void RemoveNamespaceObjects(const std::string& ns);
+// A UniqueNamespace set as LANX5716_NAMESPACE: a test program's own, taken
+// by a global's initialiser so it is in place before the library starts.
+std::string UseUniqueNamespace(const std::string& tag);
 
 // A loopback TCP port on which nothing listens.
 int ClosedLoopbackPort();

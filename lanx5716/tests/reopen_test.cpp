@@ -20,11 +20,7 @@ using testing::LoopbackTest;
 using testing::MsSince;
 using testing::WaitFor;
 
-const bool g_namespaceSet = [] {
-  static const std::string ns = testing::UniqueNamespace("reopen");
-  setenv("LANX5716_NAMESPACE", ns.c_str(), 1);
-  return true;
-}();
+const std::string g_namespace = testing::UseUniqueNamespace("reopen");
 
 using ReopenTest = LoopbackTest;
 
@@ -60,7 +56,7 @@ TEST_F(ReopenTest, OwnerClosesAndOpensAgainAtOnce) {
 // too, and the process attaches to the new role.
 TEST_F(ReopenTest, OwnerWithAnAttachedProcessClosesAndOpensAgainAtOnce) {
   ASSERT_EQ(Open(), 0);
-  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  testing::PeerProcess peer(g_namespace, "tcp");
   ASSERT_TRUE(peer.Running());
   peer.Call("ready 3");  // starts its library, which attaches
   ASSERT_TRUE(PeerAttachedAgain(peer, 0));
@@ -80,7 +76,7 @@ TEST_F(ReopenTest, OwnerWithAnAttachedProcessClosesAndOpensAgainAtOnce) {
 // lock, and becomes the owner.
 TEST_F(ReopenTest, RoleChangesHandsWhenTheOtherProcessOpensAtOnce) {
   ASSERT_EQ(Open(), 0);
-  testing::PeerProcess peer(std::getenv("LANX5716_NAMESPACE"), "tcp");
+  testing::PeerProcess peer(g_namespace, "tcp");
   ASSERT_TRUE(peer.Running());
   peer.Call("ready 3");  // starts its library, which attaches
   ASSERT_TRUE(PeerAttachedAgain(peer, 0));

@@ -53,7 +53,7 @@ TEST_F(AdcFixture, CountersTwoApartAreWrittenBackToBack) {
 
 TEST_F(AdcFixture, SmallGapAboveTheStartWindowIsFilledWithZeroBlocks) {
   s.SetPosition(1000, 100);
-  // After step 1 E is 101; a counter of E + 5 fills zero blocks until E >= S.
+  // E is 101 once the packet counts; a counter of E + 5 fills zero blocks until E >= S.
   const AdcReadResult r = Feed({106});
   EXPECT_TRUE(r.publish);
   EXPECT_TRUE(Zero(1000, 3 * 240));  // E 101 -> 103 -> 105 -> 107
@@ -79,7 +79,7 @@ TEST_F(AdcFixture, LargeJumpResynchronisesAndDropsTheRestOfTheRead) {
 
 TEST_F(AdcFixture, NoFillInsideTheStartWindowWhateverTheCounters) {
   s.SetPosition(0, 10);
-  Feed({40, 400});  // E after step 1: 11 and 13, both within the first 64
+  Feed({40, 400});  // E once each packet counts: 11 and 13, both within the first 64
   EXPECT_EQ(Tag(0), 1);
   EXPECT_EQ(Tag(240), 2);
   EXPECT_EQ(s.WriteIndex(), 480u);

@@ -58,14 +58,11 @@ int main(int argc, char** argv) {
   const bool bar = options.progress && isatty(STDERR_FILENO) == 1;
   lanxrecord::Recorder recorder(*api);
   lanxrecord::RecordingSummary summary;
-  double rate = 1;
-  auto progress = [&](const lanxrecord::Progress& p) { DrawBar(p, rate); };
-  // The rate is known once the stream is; the bar reads it through `rate`.
-  auto first = [&](const lanxrecord::Progress& p) {
-    rate = summary.layout.sampleRate > 0 ? summary.layout.sampleRate : 1;
-    progress(p);
+  // The rate is known once the stream is; Run fills it in before the first report.
+  auto drawBar = [&](const lanxrecord::Progress& p) {
+    DrawBar(p, summary.layout.sampleRate > 0 ? summary.layout.sampleRate : 1);
   };
-  const bool ok = recorder.Run(options, bar ? std::function<void(const lanxrecord::Progress&)>(first)
+  const bool ok = recorder.Run(options, bar ? std::function<void(const lanxrecord::Progress&)>(drawBar)
                                             : std::function<void(const lanxrecord::Progress&)>(),
                                &g_stop, summary, error);
   if (bar) std::fprintf(stderr, "\n");
