@@ -12,6 +12,8 @@
 #include "acquisition/ScopeConstants.h"
 #include "panel/PanelIds.h"
 #include "panel/ProgramDirectory.h"
+#include "settings/CWriteSignalSaves.h"
+#include "settings/SettingsFormat.h"
 #include "ui/DialogUnits.h"
 #include "ui/UiBackend.h"
 #include "ui/WindowMessages.h"
@@ -207,7 +209,7 @@ void CKxOscillographDlg::DirectoriesFromPathService() {
 
 bool CKxOscillographDlg::OnInitDialog() {
   Step("base");
-  settingsFile_ = "Velmora.cfg";
+  settingsFile_ = kSettingsFileName;
   DirectoriesFromPathService();
   Step("directories");
   SetWindowText(texts_.windowTitle);
@@ -261,7 +263,7 @@ bool CKxOscillographDlg::OnInitDialog() {
   buffers_.scale[kMathChannel] = 1.0;
   for (int ch : {kChannel1, kChannel2})
     buffers_.scale[static_cast<size_t>(ch)] = ChannelScale(settings_.inverted[static_cast<size_t>(ch)] != 0);
-  recordPrefix_ = "osc_signal_";
+  recordPrefix_ = kRecordPrefix;
   Step("feed");
 
   // Linked already; loading it by name keeps it for the program's life.
