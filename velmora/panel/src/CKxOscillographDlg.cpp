@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "acquisition/DeviceErrors.h"
 #include "acquisition/ScaleTables.h"
@@ -200,11 +199,7 @@ void CKxOscillographDlg::DirectoriesFromPathService() {
   if (env_.configDirectory.empty())
     env_.configDirectory = env_.programDirectory;
   if (env_.resultDirectory.empty())
-    env_.resultDirectory = pathService_.GetDirectory("DirResult");
-  if (env_.resultDirectory.empty()) {
-    const char* home = std::getenv("HOME");
-    env_.resultDirectory = std::string(home && *home ? home : ".") + "/tavrix/result";
-  }
+    env_.resultDirectory = DefaultResultFolder(pathService_);
 }
 
 bool CKxOscillographDlg::OnInitDialog() {
