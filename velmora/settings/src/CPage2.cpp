@@ -103,16 +103,7 @@ void CPage2::Choose(const SwatchRole& role) {
     changes.Enabled(role.group, role.slot) = true;
     return;
   }
-  // The disabled pair is one text and one background colour for all groups.
-  for (ColourGroup g : kColourGroups) {
-    if (role.slot == ColourSlot::Text) {
-      *s.Slot(g, false, ColourSlot::Text) = colour;
-    } else {
-      for (ColourSlot slot : {ColourSlot::Background, ColourSlot::Pressed})
-        if (ui::OleColor* c = s.Slot(g, false, slot))
-          *c = colour;
-    }
-  }
+  s.SetDisabledColour(role.slot, colour);
   (role.slot == ColourSlot::Text ? changes.disabledText : changes.disabledBackground) = true;
 }
 
