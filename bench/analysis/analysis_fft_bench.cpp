@@ -19,8 +19,8 @@
 #include <random>
 
 #include "AllocationCounter.h"
-#include "analysis/CSpectrDlg.h"
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FrequencyWindowDlg.h"
+#include "analysis/FftWindows.h"
 #include "ui/HeadlessUi.h"
 #include "ui_qt/QtGridView.h"
 

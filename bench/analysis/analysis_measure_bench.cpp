@@ -70,6 +70,8 @@ class Rig {
       buffers_.display[kChannel1][i] = 0.4 * std::sin(phase) + noise(gen);
       buffers_.display[kChannel2][i] = (std::sin(phase) >= 0 ? 0.1 : -0.1) + noise(gen);
     }
+    // As after a block: cleared buffers read "?" at once and would time nothing.
+    buffers_.holdsSamples = true;
   }
 
   ScopeSettings settings_;
@@ -95,6 +97,13 @@ void Report(benchmark::State& state, const Rig& rig) {
   state.counters["seconds_index"] = rig.settings_.secondsPerDivIndex;
 }
 
+// The wall time per iteration since begin as a percentage of the 100 ms tick.
+void SharePerTick(benchmark::State& state, std::chrono::steady_clock::time_point begin) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+  state.counters["share_of_tick_pct"] =
+      elapsed.count() / static_cast<double>(state.iterations()) / 0.1 * 100.0;
+}
+
 // The five default fields (frequency, period, mean, peak-to-peak, RMS of
 // channel 1): one tick's measurement work.
 void BM_DefaultFiveFields(benchmark::State& state) {
@@ -105,11 +114,9 @@ void BM_DefaultFiveFields(benchmark::State& state) {
       MeasureReading r = rig.reader_.ReadMeasureField(i);
       benchmark::DoNotOptimize(r);
     }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+  // One tick's five fields.
+  SharePerTick(state, begin);
   Report(state, rig);
-  // One tick's five fields as a percentage of the 100 ms tick.
-  state.counters["share_of_tick_pct"] =
-      elapsed.count() / static_cast<double>(state.iterations()) / 0.1 * 100.0;
 }
 BENCHMARK(BM_DefaultFiveFields)->Unit(benchmark::kMicrosecond);
 
@@ -172,12 +179,6 @@ void StatisticsUpdate(Rig& rig, double value) {
     st.Add(i, {f.autoSource, f.autoType, rig.settings_.secondsPerDivIndex}, value + i);
   }
   benchmark::DoNotOptimize(st);
-}
-
-void SharePerTick(benchmark::State& state, std::chrono::steady_clock::time_point begin) {
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-  state.counters["share_of_tick_pct"] =
-      elapsed.count() / static_cast<double>(state.iterations()) / 0.1 * 100.0;
 }
 
 void BM_TimeCursorReadouts(benchmark::State& state) {

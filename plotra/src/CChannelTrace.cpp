@@ -158,7 +158,7 @@ std::vector<FrameToDraw> CChannelTrace::FramesToDraw() const {
   if (firstVisible_ + visibleCount_ >= pointCount_) count = pointCount_ - firstVisible_;
   for (int32_t i = 0; i < historyCount_; ++i) {
     const size_t slot = static_cast<size_t>((writeIndex_ + 1 + i) % historyCount_);
-    out.push_back(FrameToDraw{frames_[slot].data(), HistoryAlpha(i, historyCount_), firstVisible_, count});
+    out.push_back(FrameToDraw{frames_[slot].data(), HistoryAlpha(i, historyCount_), firstVisible_, count, slot});
   }
   return out;
 }

@@ -10,6 +10,8 @@
 #include "CImageTexture.h"
 #include "GlColor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -31,6 +33,7 @@ struct FrameToDraw {
   float alpha;           // fading of older frames
   int32_t first;         // first vertex drawn
   int32_t count;         // vertices drawn; 0 or less draws nothing
+  size_t slot;           // its place in the ring (what its caches are kept by)
 };
 
 class CChannelTrace {
@@ -46,10 +49,7 @@ public:
   // What a stored sample becomes: NaN and ±inf a gap (NaN), a huge value
   // ±kSampleLimit, anything else itself.
   static double StoredSample(double v) {
-    if (v >= -kSampleLimit && v <= kSampleLimit) return v;
-    if (v > kSampleLimit && v <= 1.7976931348623157e308) return kSampleLimit;
-    if (v < -kSampleLimit && v >= -1.7976931348623157e308) return -kSampleLimit;
-    return kGap;
+    return std::isfinite(v) ? std::clamp(v, -kSampleLimit, kSampleLimit) : kGap;
   }
   static constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
@@ -78,15 +78,17 @@ public:
   static float HistoryAlpha(int32_t i, int32_t historyCount);
 
   // Draws the frame history and the afterglow raster into the current GL
-  // context, clipped to the plot rectangle. With `envelope` a line-strip
-  // frame with more than twice as many visible points as the plot has pixel
-  // columns is drawn as the envelope of each column (the steps between
-  // columns and each column's lowest-to-highest span), which lights the
-  // same pixels at a fraction of the cost.
+  // context, clipped to the plot rectangle. With `envelope` line-strip
+  // frames are drawn as one picture of the history (CHistoryRaster); where
+  // that picture cannot be kept, a frame with more than twice as many
+  // visible points as the plot has pixel columns is drawn as the envelope
+  // of each column (the steps between columns and each column's
+  // lowest-to-highest span), which lights the same pixels at a fraction of
+  // the cost.
   void DrawTrace(bool envelope) const;
-  // GL objects of the drawing (the afterglow texture): ReleaseGl deletes
-  // them in the current context; ForgetGl drops them when that context is
-  // gone or another one is used.
+  // GL objects of the drawing (the afterglow and history textures):
+  // ReleaseGl deletes them in the current context; ForgetGl drops them when
+  // that context is gone or another one is used.
   void ReleaseGl() const;
   void ForgetGl() const;
   uint32_t GlowTexture() const { return glowTexture_.Id(); }

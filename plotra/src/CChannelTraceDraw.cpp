@@ -228,8 +228,7 @@ void CChannelTrace::DrawTrace(bool envelope) const {
     if (f.count <= 0 || f.first >= pointCount_) continue;
     glColor4f(colour_.r, colour_.g, colour_.b, f.alpha);
     glVertexPointer(2, GL_DOUBLE, 0, f.points);
-    // The same slot order as FramesToDraw: oldest first.
-    const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
+    const size_t slot = f.slot;
     // A frame with gaps is drawn run by run: GL is given no NaN vertex.
     const std::vector<std::pair<int32_t, int32_t>>& runs = CachedRuns(slot, f);
     if (!runs.empty()) {
@@ -304,18 +303,15 @@ bool CChannelTrace::DrawHistoryRaster(const std::vector<FrameToDraw>& frames, co
   history_.KeepSlots(frames.size());
   std::vector<CHistoryRaster::Layer> layers;
   layers.reserve(frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const FrameToDraw& f = frames[i];
-    // The same slot order as FramesToDraw: oldest first.
-    const size_t slot = static_cast<size_t>((writeIndex_ + 1 + static_cast<int32_t>(i)) % historyCount_);
+  for (const FrameToDraw& f : frames) {
     CHistoryRaster::SlotKey key;
     key.layout = layoutSerial_;
-    key.serial = SlotSerial(slot);
+    key.serial = SlotSerial(f.slot);
     key.first = f.first;
     key.count = f.count > 0 && f.first < pointCount_ ? f.count : 0;
     key.mapping = mapping;
-    if (!history_.UpdateSlot(slot, key, f.points)) return refuse();
-    layers.push_back(CHistoryRaster::Layer{slot, f.alpha});
+    if (!history_.UpdateSlot(f.slot, key, f.points)) return refuse();
+    layers.push_back(CHistoryRaster::Layer{f.slot, f.alpha});
   }
   if (!history_.Compose(layers, CGlowImage::ToRgba8(GlColor{colour_.r, colour_.g, colour_.b, 1.0f}))) return refuse();
   if (!historyTexture_.Sync(history_.Image().data(), width, height, history_.Rows())) return refuse();

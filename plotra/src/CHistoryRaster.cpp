@@ -33,7 +33,7 @@ void CHistoryRaster::Release() {
   FreeVector(image_);
   FreeVector(transmitted_);
   FreeVector(seen_);
-  std::vector<Slot>().swap(slots_);
+  FreeVector(slots_);
   litPixels_ = 0;
   composed_.clear();
   rows_.Release();
@@ -109,7 +109,7 @@ bool CHistoryRaster::UpdateSlot(size_t slot, const SlotKey& key, const double* x
     if (ok && litPixels_ + s.pixels.size() > maxLitPixels_) ok = false;
     if (!ok) {
       // Lit again next time, whatever the key.
-      std::vector<uint32_t>().swap(s.pixels);
+      FreeVector(s.pixels);
       s.version = 0;
     }
     litPixels_ += s.pixels.size();

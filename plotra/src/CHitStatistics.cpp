@@ -14,8 +14,8 @@ void CHitStatistics::Allocate(int pixels) {
 }
 
 void CHitStatistics::Release() {
-  std::vector<uint8_t>().swap(slots_);
-  std::vector<uint16_t>().swap(totals_);
+  FreeVector(slots_);
+  FreeVector(totals_);
   pixels_ = 0;
   current_ = 0;
 }

@@ -3,6 +3,8 @@
 // taking 15 frames, so the last 1485 to 1499 frames are counted. Beside the
 // slots a running total per pixel is kept up to date, so the colouring does
 // not need to add up 100 counters for every pixel on every frame.
+#include "VectorMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,7 +27,7 @@ public:
   void Allocate(int pixels);
   // Frees slots and totals (the frames counted are kept).
   void Release();
-  size_t AllocatedBytes() const { return slots_.capacity() + totals_.capacity() * sizeof(uint16_t); }
+  size_t AllocatedBytes() const { return VectorBytes(slots_) + VectorBytes(totals_); }
   bool IsAllocated() const { return pixels_ > 0; }
   int Pixels() const { return pixels_; }
 

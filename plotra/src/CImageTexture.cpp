@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <new>
 
 namespace plotra {
 
@@ -11,6 +12,20 @@ bool CImageTexture::Sync(const uint32_t* pixels, int width, int height, const Ro
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (width > maxSize || height > maxSize) return false;
+  const bool relayout = layout_ != rows.LayoutSerial() || width_ != width || height_ != height;
+  if (relayout) {
+    // The row spans first: nothing that may throw runs between the pushes
+    // and pops of GL state below.
+    try {
+      rowFirst_.assign(static_cast<size_t>(height), 0);
+      rowEnd_.assign(static_cast<size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+      rowFirst_.clear();
+      rowEnd_.clear();
+      layout_ = ~uint64_t{0};  // filled afresh by the next call
+      return false;
+    }
+  }
   // 8-bit RGBA rows, packed: a host may have left other unpacking behind.
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -20,7 +35,7 @@ bool CImageTexture::Sync(const uint32_t* pixels, int width, int height, const Ro
   glPushAttrib(GL_TEXTURE_BIT);
   if (texture_ == 0) glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  if (layout_ != rows.LayoutSerial() || width_ != width || height_ != height) {
+  if (relayout) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -30,8 +45,6 @@ bool CImageTexture::Sync(const uint32_t* pixels, int width, int height, const Ro
     width_ = width;
     height_ = height;
     serial_ = rows.ChangeSerial();
-    rowFirst_.assign(static_cast<size_t>(height), 0);
-    rowEnd_.assign(static_cast<size_t>(height), 0);
     ScanRows(pixels, 0, height);
   } else if (serial_ != rows.ChangeSerial()) {
     int first = 0, end = 0;

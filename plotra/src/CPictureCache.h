@@ -25,7 +25,6 @@ public:
   void ReleaseGl();
   // The context went away with its texture: forget it without GL calls.
   void ForgetGl();
-  uint32_t Texture() const { return texture_; }
 
 private:
   uint32_t texture_ = 0;

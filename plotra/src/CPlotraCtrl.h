@@ -270,6 +270,9 @@ private:
   void DrawChannels();
   void DrawSingleMarkers();
   void ReleaseGl();
+  // The GL objects of the traces and the kept picture are gone with their
+  // context (or were just deleted): drops them without GL calls.
+  void ForgetGlObjects();
   void ShowMessage(const wchar_t* text, uint32_t style);
   void CopyToClipboardIfAsked(int32_t width, int32_t height);
   // Mouse (CPlotraCtrlMouse.cpp).

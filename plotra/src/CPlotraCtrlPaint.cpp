@@ -143,13 +143,17 @@ void CPlotraCtrl::ReleaseGl() {
       glDeleteTextures(static_cast<GLsizei>(orphanTextures_.size()), orphanTextures_.data());
     lastContext_->doneCurrent();
   }
-  for (auto& m : chanMarkers_) m->Trace().ForgetGl();
-  pictureCache_.ForgetGl();
-  orphanTextures_.clear();
+  ForgetGlObjects();
   fontLists_ = false;
   font_.listBase = 0;
   lastContext_ = nullptr;
   paintWidth_ = paintHeight_ = 0;
+}
+
+void CPlotraCtrl::ForgetGlObjects() {
+  for (auto& m : chanMarkers_) m->Trace().ForgetGl();
+  pictureCache_.ForgetGl();
+  orphanTextures_.clear();
 }
 
 com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, int32_t height) {
@@ -163,9 +167,7 @@ com::HRESULT CPlotraCtrl::OnPaint(wgl::GlHostContext* context, int32_t width, in
     paintWidth_ = paintHeight_ = 0;
     fontLists_ = false;
     projectionDirty_ = true;
-    for (auto& m : chanMarkers_) m->Trace().ForgetGl();
-    pictureCache_.ForgetGl();
-    orphanTextures_.clear();
+    ForgetGlObjects();
   }
   lastContext_ = context;
   if (!orphanTextures_.empty()) {

@@ -24,8 +24,6 @@ public:
   com::HRESULT IsPageDirty() override;
   com::HRESULT Apply() override;
 
-  size_t ObjectCount() const { return objects_.size(); }
-
 private:
   ~CPlotraPropPage();
   void ReleaseObjects();

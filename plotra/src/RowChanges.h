@@ -3,6 +3,8 @@
 // texture): the layout serial changes whenever the image is reallocated,
 // the change serial with every change of its pixels, and each row carries
 // the change serial of its last change.
+#include "VectorMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +21,7 @@ public:
     ++layoutSerial_;
   }
   void Release() {
-    std::vector<uint64_t>().swap(rows_);
+    FreeVector(rows_);
     ++layoutSerial_;
   }
   void Mark(int first, int end) {
@@ -43,7 +45,7 @@ public:
   }
   uint64_t LayoutSerial() const { return layoutSerial_; }
   uint64_t ChangeSerial() const { return changeSerial_; }
-  size_t Bytes() const { return rows_.capacity() * sizeof(uint64_t); }
+  size_t Bytes() const { return VectorBytes(rows_); }
 
 private:
   uint64_t layoutSerial_ = 0;

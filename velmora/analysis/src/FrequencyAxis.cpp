@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "analysis/CSpectrumCalc.h"
+#include "analysis/FrequencyAnalysis.h"
 
 namespace velmora {
 

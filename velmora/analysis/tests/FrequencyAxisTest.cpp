@@ -11,7 +11,7 @@
 #include "acquisition/DeviceParamBlock.h"
 #include "acquisition/FrameInterpolator.h"
 #include "acquisition/ScaleTables.h"
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 #include "analysis/FrequencyAxis.h"
 #include "kxadc/kxadc.h"
 #include "kxadc/kxadc_sim.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "analysis/CMeasureDlg.h"
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 #include "analysis/CursorReadoutTexts.h"
 #include "analysis/MeasureMode.h"
 #include "analysis/MeasureType.h"

@@ -4,9 +4,9 @@
 
 #include "acquisition/ScopeConstants.h"
 #include "acquisition/ScopeEnums.h"
+#include "analysis/FftWindows.h"
 #include "analysis/MeasureMode.h"
 #include "analysis/MeasureType.h"
-#include "analysis/SpectrumWindows.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "analysis/CMeasureDlg.h"
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 #include "panel/CRemoteControl.h"
 #include "panel/IPanelExtensions.h"
 #include "settings/CGlobalSaves.h"

@@ -8,7 +8,7 @@
 
 #include "analysis/CHMeasureField.h"
 #include "analysis/CSaveMeasureField.h"
-#include "analysis/CSpectrSaves.h"
+#include "analysis/FrequencyWindowSaves.h"
 #include "settings/COscColor.h"
 #include "settings/COscSaveData.h"
 #include "settings/CWriteSignalSaves.h"

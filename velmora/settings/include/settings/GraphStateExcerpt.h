@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "analysis/CSpectrSaves.h"
+#include "analysis/FrequencyWindowSaves.h"
 #include "settings/CArchive.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 // channel buttons and window function operated while it is shown.
 #include "RemoteFixture.h"
 
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 
 namespace velmora::test {
 namespace {

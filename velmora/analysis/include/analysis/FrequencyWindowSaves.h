@@ -1,8 +1,8 @@
 // What the spectrum window keeps between runs: which channel graphs are shown,
 // the weighting window and the state block of each graph (index 0, the math
 // channel, has a graph state slot but no graph).
-#ifndef ANALYSIS_CSPECTRSAVES_H
-#define ANALYSIS_CSPECTRSAVES_H
+#ifndef ANALYSIS_FREQUENCYWINDOWSAVES_H
+#define ANALYSIS_FREQUENCYWINDOWSAVES_H
 
 #include <array>
 #include <cstdint>
@@ -17,9 +17,6 @@ class CSpectrSaves {
   std::array<int32_t, kChannelCount> shown = {0, 1, 0};
   int32_t windowIndex = 0;
   std::array<ui::CGridgl::StateBlock, kChannelCount> graphStates{};
-
-  // A window index outside 0..5 becomes 0; with no channel shown channel 1 is.
-  void Correct();
 };
 
 } // namespace velmora

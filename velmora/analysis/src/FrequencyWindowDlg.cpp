@@ -1,9 +1,9 @@
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 
 #include <cmath>
 
 #include "acquisition/ScaleTables.h"
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 #include "ui/WindowMessages.h"
 
 namespace velmora {
@@ -148,26 +148,13 @@ bool CSpectrDlg::OnInitDialog() {
     Put(*g, ui::CGridgl::kPropCurveFilled, int64_t{0});
     Put(*g, ui::CGridgl::kPropAutoLevel, int64_t{1});
   }
-  list_->SetSelectedIndex(0);
 
   // 3. The kept settings: each graph's state, then with no pointer on it.
   if (loaded_) {
     for (int ch : {kChannel1, kChannel2}) {
       ui::CGridgl& g = GraphRef(ch);
-      auto& kept = kept_.graphStates[static_cast<size_t>(ch)];
-      g.Invoke(ui::CGridgl::kMethodRestoreState,
-               {static_cast<int64_t>(reinterpret_cast<intptr_t>(kept.data()))}, nullptr);
-      auto scratch = std::make_unique<ui::CGridgl::StateBlock>();
-      g.Invoke(ui::CGridgl::kMethodReadState,
-               {static_cast<int64_t>(reinterpret_cast<intptr_t>(scratch->data()))}, nullptr);
-      for (size_t off : {size_t{0xCF30}, size_t{0xCF34}}) {
-        (*scratch)[off] = 0xFF;
-        (*scratch)[off + 1] = 0xFF;
-        (*scratch)[off + 2] = 0;
-        (*scratch)[off + 3] = 0;
-      }
-      g.Invoke(ui::CGridgl::kMethodRestoreState,
-               {static_cast<int64_t>(reinterpret_cast<intptr_t>(scratch->data()))}, nullptr);
+      g.RestoreState(kept_.graphStates[static_cast<size_t>(ch)]);
+      g.ClearPointer();
       shown_[static_cast<size_t>(ch)] = kept_.shown[static_cast<size_t>(ch)] != 0;
       ChannelButton(ch)->SetState(shown_[static_cast<size_t>(ch)]);
     }

@@ -1,4 +1,4 @@
-#include "analysis/CSpectrumAverager.h"
+#include "analysis/PowerAverager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "analysis/CSpectrumAverager.h"
-#include "analysis/CSpectrumCalc.h"
-#include "analysis/SpectrumWindows.h"
+#include "analysis/PowerAverager.h"
+#include "analysis/FrequencyAnalysis.h"
+#include "analysis/FftWindows.h"
 
 namespace velmora {
 namespace {

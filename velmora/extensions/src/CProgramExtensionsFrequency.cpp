@@ -5,7 +5,7 @@
 
 #include "WidgetColours.h"
 
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 #include "panel/CKxOscillographDlg.h"
 #include "panel/PanelIds.h"
 #include "panel/PanelTexts.h"

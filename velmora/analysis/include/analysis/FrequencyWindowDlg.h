@@ -10,8 +10,8 @@
 // Public surface for the program and for remote control: Show/Hide,
 // ClickChannelButton, SelectWindow, the settings (LoadSaves/TakeSaves) and the
 // per-tick and per-geometry calls.
-#ifndef ANALYSIS_CSPECTRDLG_H
-#define ANALYSIS_CSPECTRDLG_H
+#ifndef ANALYSIS_FREQUENCYWINDOWDLG_H
+#define ANALYSIS_FREQUENCYWINDOWDLG_H
 
 #include <array>
 #include <functional>
@@ -23,9 +23,9 @@
 #include "acquisition/ChannelIndex.h"
 #include "acquisition/SampleBuffers.h"
 #include "acquisition/SweepGeometry.h"
-#include "analysis/CSpectrSaves.h"
-#include "analysis/CSpectrumAverager.h"
-#include "analysis/CSpectrumCalc.h"
+#include "analysis/FrequencyWindowSaves.h"
+#include "analysis/PowerAverager.h"
+#include "analysis/FrequencyAnalysis.h"
 #include "analysis/FrequencyAxis.h"
 #include "ui/CDialog.h"
 #include "ui/CGridgl.h"

@@ -1,4 +1,4 @@
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 
 #include <utility>
 

@@ -6,8 +6,8 @@
 // ⌊n/2⌋ bins cover up to a quarter of the point rate. The mean is removed, the
 // window's amplitude loss restored, and the magnitudes scaled so that a sine
 // of amplitude A reads A at its bin with the rectangular window.
-#ifndef ANALYSIS_CSPECTRUMCALC_H
-#define ANALYSIS_CSPECTRUMCALC_H
+#ifndef ANALYSIS_FREQUENCYANALYSIS_H
+#define ANALYSIS_FREQUENCYANALYSIS_H
 
 #include <array>
 #include <functional>
@@ -61,8 +61,8 @@ class CSpectrumCalc {
   const std::vector<float>& Output(int channel) const { return outputs_[static_cast<size_t>(channel)]; }
 
  private:
-  double* AllocReal(int length);
-  DCplx* AllocComplex(int length);
+  // A work array could not be had: rest and tell the owner.
+  void ReportMemoryFailure();
 
   // The weights of the last window and length, and their sum: the window
   // functions cost more than the transform, and both change only with a

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "analysis/CSpectrDlg.h"
+#include "analysis/FrequencyWindowDlg.h"
 #include "ui/HeadlessUi.h"
 #include "ui/WindowMessages.h"
 

@@ -1,9 +1,9 @@
-#include "analysis/CSpectrumCalc.h"
+#include "analysis/FrequencyAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/SpectrumWindows.h"
+#include "analysis/FftWindows.h"
 
 namespace velmora {
 
@@ -20,24 +20,10 @@ int SpectrumOutputLength(int n) {
   return n <= 0 ? 0 : static_cast<int>(std::ceil(n * 0.5 + 0.3));
 }
 
-double* CSpectrumCalc::AllocReal(int length) {
-  double* p = allocator_.real(length);
-  if (!p) {
-    memoryFailed_ = true;
-    if (onMemoryFailed_)
-      onMemoryFailed_();
-  }
-  return p;
-}
-
-DCplx* CSpectrumCalc::AllocComplex(int length) {
-  DCplx* p = allocator_.complex(length);
-  if (!p) {
-    memoryFailed_ = true;
-    if (onMemoryFailed_)
-      onMemoryFailed_();
-  }
-  return p;
+void CSpectrumCalc::ReportMemoryFailure() {
+  memoryFailed_ = true;
+  if (onMemoryFailed_)
+    onMemoryFailed_();
 }
 
 bool CSpectrumCalc::SpectrumOfBuffer(const double* samples, int n, float* out, int m,
@@ -50,8 +36,12 @@ bool CSpectrumCalc::SpectrumOfBuffer(const double* samples, int n, float* out, i
     ++order;
 
   // The work arrays live for one call; the transform's plan is kept by nsp.
-  double* work = AllocReal(2 * d);
-  DCplx* spectrum = AllocComplex(d);
+  double* work = allocator_.real(2 * d);
+  if (!work)
+    ReportMemoryFailure();
+  DCplx* spectrum = allocator_.complex(d);
+  if (!spectrum)
+    ReportMemoryFailure();
   bool done = false;
   if (work && spectrum) {
     nspdbZero(work, d);

@@ -2,8 +2,8 @@
 // selector: 0 rectangular, 1 Hann, 2 Hamming, 3 optimised Blackman, 4 Bartlett,
 // 5 standard Blackman. The panel's text table names the last two the other way
 // round; they are swapped when the selector is filled.
-#ifndef ANALYSIS_SPECTRUMWINDOWS_H
-#define ANALYSIS_SPECTRUMWINDOWS_H
+#ifndef ANALYSIS_FFTWINDOWS_H
+#define ANALYSIS_FFTWINDOWS_H
 
 #include <string>
 #include <vector>

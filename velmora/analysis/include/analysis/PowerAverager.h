@@ -2,8 +2,8 @@
 // last frames (a plain mean until that many frames came, then a running one
 // weighted 1/frames), shown as its square root, so noise settles and a steady
 // component keeps its level. Restarted whenever what it averages changes.
-#ifndef ANALYSIS_CSPECTRUMAVERAGER_H
-#define ANALYSIS_CSPECTRUMAVERAGER_H
+#ifndef ANALYSIS_POWERAVERAGER_H
+#define ANALYSIS_POWERAVERAGER_H
 
 #include <vector>
 
