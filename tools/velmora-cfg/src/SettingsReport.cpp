@@ -2,10 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
-#include "path/CDOrlixPath.h"
 #include "settings/CheckSaves.h"
 #include "settings/SettingsFile.h"
 
@@ -193,12 +191,5 @@ std::string ReportSettingsFile(const std::string& path, bool& ok) {
   return out;
 }
 
-std::string DefaultResultFolder() {
-  const std::string set = path::CDOrlixPath().GetDirectory("DirResult");
-  if (!set.empty())
-    return set;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/tavrix/result";
-}
 
 } // namespace velmora

@@ -20,9 +20,6 @@ std::string DescribeFields(const CGlobalSaves& saves);
 // accept it.
 std::string ReportSettingsFile(const std::string& path, bool& ok);
 
-// The result folder the program would use at its first run.
-std::string DefaultResultFolder();
-
 } // namespace velmora
 
 #endif

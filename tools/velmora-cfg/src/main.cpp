@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SettingsReport.h"
+#include "path/CDOrlixPath.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     return ok ? 0 : 1;
   }
   if (command == "defaults") {
-    velmora::CGlobalSaves saves = velmora::DefaultGlobalSaves(velmora::DefaultResultFolder());
+    velmora::CGlobalSaves saves = velmora::DefaultGlobalSaves(velmora::DefaultResultFolder(path::CDOrlixPath()));
     std::string reason;
     if (!velmora::WriteSettingsFile(path, saves, &reason)) {
       std::fprintf(stderr, "velmora-cfg: cannot write %s: %s\n", path.c_str(), reason.c_str());

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "acquisition/DeviceErrors.h"
 #include "acquisition/ScaleTables.h"
@@ -12,6 +11,8 @@
 #include "acquisition/ScopeConstants.h"
 #include "panel/PanelIds.h"
 #include "panel/ProgramDirectory.h"
+#include "settings/CWriteSignalSaves.h"
+#include "settings/SettingsFormat.h"
 #include "ui/DialogUnits.h"
 #include "ui/UiBackend.h"
 #include "ui/WindowMessages.h"
@@ -198,16 +199,12 @@ void CKxOscillographDlg::DirectoriesFromPathService() {
   if (env_.configDirectory.empty())
     env_.configDirectory = env_.programDirectory;
   if (env_.resultDirectory.empty())
-    env_.resultDirectory = pathService_.GetDirectory("DirResult");
-  if (env_.resultDirectory.empty()) {
-    const char* home = std::getenv("HOME");
-    env_.resultDirectory = std::string(home && *home ? home : ".") + "/tavrix/result";
-  }
+    env_.resultDirectory = DefaultResultFolder(pathService_);
 }
 
 bool CKxOscillographDlg::OnInitDialog() {
   Step("base");
-  settingsFile_ = "Velmora.cfg";
+  settingsFile_ = kSettingsFileName;
   DirectoriesFromPathService();
   Step("directories");
   SetWindowText(texts_.windowTitle);
@@ -261,7 +258,7 @@ bool CKxOscillographDlg::OnInitDialog() {
   buffers_.scale[kMathChannel] = 1.0;
   for (int ch : {kChannel1, kChannel2})
     buffers_.scale[static_cast<size_t>(ch)] = ChannelScale(settings_.inverted[static_cast<size_t>(ch)] != 0);
-  recordPrefix_ = "osc_signal_";
+  recordPrefix_ = kRecordPrefix;
   Step("feed");
 
   // Linked already; loading it by name keeps it for the program's life.

@@ -54,23 +54,18 @@ void ApplyChangedColours(const COscColor& edited, const ColourChanges& changes, 
       target.SetGroupColour(g, ColourNumber(g, s), *slot, true);
     }
 
-  // One disabled text and one disabled background colour for every group,
-  // as the sheet edits them (its head-button row); the buttons' pressed slot
-  // follows the background.
-  const ui::OleColor disabledText = edited.headButtonsDisabled.text;
-  const ui::OleColor disabledBackground = edited.headButtonsDisabled.background;
-  for (ColourGroup g : kColourGroups) {
-    if (changes.disabledText) {
-      *scheme.Slot(g, false, ColourSlot::Text) = disabledText;
-      target.SetGroupColour(g, ColourNumber(g, ColourSlot::Text), disabledText, false);
+  // The sheet edits one disabled text and one disabled background for every
+  // group, in its head-button row.
+  if (changes.disabledText)
+    scheme.SetDisabledColour(ColourSlot::Text, edited.headButtonsDisabled.text);
+  if (changes.disabledBackground)
+    scheme.SetDisabledColour(ColourSlot::Background, edited.headButtonsDisabled.background);
+  for (ColourGroup g : kColourGroups)
+    for (ColourSlot s : kColourSlots) {
+      const bool changed = s == ColourSlot::Text ? changes.disabledText : changes.disabledBackground;
+      if (const ui::OleColor* slot = scheme.Slot(g, false, s); slot && changed)
+        target.SetGroupColour(g, ColourNumber(g, s), *slot, false);
     }
-    if (changes.disabledBackground)
-      for (ColourSlot s : {ColourSlot::Background, ColourSlot::Pressed})
-        if (ui::OleColor* slot = scheme.Slot(g, false, s)) {
-          *slot = disabledBackground;
-          target.SetGroupColour(g, ColourNumber(g, s), disabledBackground, false);
-        }
-  }
 
   if (displayChanged)
     display.Refresh();

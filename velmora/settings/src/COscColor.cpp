@@ -55,6 +55,18 @@ ui::OleColor* COscColor::Slot(ColourGroup g, bool enabled, ColourSlot s) {
   return const_cast<ui::OleColor*>(static_cast<const COscColor&>(*this).Slot(g, enabled, s));
 }
 
+void COscColor::SetDisabledColour(ColourSlot s, ui::OleColor colour) {
+  for (ColourGroup g : kColourGroups) {
+    if (s == ColourSlot::Text) {
+      *Slot(g, false, ColourSlot::Text) = colour;
+    } else {
+      for (ColourSlot slot : {ColourSlot::Background, ColourSlot::Pressed})
+        if (ui::OleColor* c = Slot(g, false, slot))
+          *c = colour;
+    }
+  }
+}
+
 bool COscColor::operator==(const COscColor& o) const {
   return headButtons == o.headButtons && headButtonsDisabled == o.headButtonsDisabled &&
          buttons == o.buttons && buttonsDisabled == o.buttonsDisabled && knobs == o.knobs &&

@@ -13,13 +13,14 @@ struct GroupPlace {
   int id;
   const char* title;
   int x, y, width;
+  int swatches; // how many of the roles, in order, the group holds
 };
 
 // Two rows of three groups; the last column has the longest title.
 constexpr GroupPlace kGroups[] = {
-    {1217, "Заголовочные кнопки", 7, 7, 82},  {1221, "Кнопки", 93, 7, 82},
-    {1218, "Надписи", 179, 7, 94},            {1219, "Поля ввода", 7, 66, 82},
-    {1220, "Поля выбора", 93, 66, 82},        {CPage2::kIdDisabledGroup, "Неактивные элементы", 179, 66, 94},
+    {1217, "Заголовочные кнопки", 7, 7, 82, 3},  {1221, "Кнопки", 93, 7, 82, 3},
+    {1218, "Надписи", 179, 7, 94, 2},            {1219, "Поля ввода", 7, 66, 82, 2},
+    {1220, "Поля выбора", 93, 66, 82, 2},        {CPage2::kIdDisabledGroup, "Неактивные элементы", 179, 66, 94, 2},
 };
 constexpr int kGroupHeight = 54;
 
@@ -56,11 +57,10 @@ CPage2::CPage2(CKxOscPropSheet& sheet)
           made.push_back(std::make_unique<ui::CStatic>(this, g.id, g.title, ui::CStatic::Kind::GroupBox));
           Place(*made.back(), g.x, g.y, g.width, kGroupHeight);
         }
-        // The swatches of each group follow the roles in order, two or three a group.
+        // The swatches of each group follow the roles in order.
         size_t role = 0;
         for (const GroupPlace& g : kGroups) {
-          const int count = g.id == 1217 || g.id == 1221 ? 3 : 2;
-          for (int i = 0; i < count; ++i, ++role) {
+          for (int i = 0; i < g.swatches; ++i, ++role) {
             const SwatchRole& r = Roles()[role];
             const int y = g.y + 12 + 14 * i;
             made.push_back(std::make_unique<ui::CColourSwatch>(this, r.id));
@@ -103,16 +103,7 @@ void CPage2::Choose(const SwatchRole& role) {
     changes.Enabled(role.group, role.slot) = true;
     return;
   }
-  // The disabled pair is one text and one background colour for all groups.
-  for (ColourGroup g : kColourGroups) {
-    if (role.slot == ColourSlot::Text) {
-      *s.Slot(g, false, ColourSlot::Text) = colour;
-    } else {
-      for (ColourSlot slot : {ColourSlot::Background, ColourSlot::Pressed})
-        if (ui::OleColor* c = s.Slot(g, false, slot))
-          *c = colour;
-    }
-  }
+  s.SetDisabledColour(role.slot, colour);
   (role.slot == ColourSlot::Text ? changes.disabledText : changes.disabledBackground) = true;
 }
 

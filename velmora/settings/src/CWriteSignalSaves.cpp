@@ -1,5 +1,7 @@
 #include "settings/CWriteSignalSaves.h"
 
+#include <cstdlib>
+
 #include "path/CDOrlixPath.h"
 
 namespace velmora {
@@ -10,6 +12,14 @@ CWriteSignalSaves DefaultWriteSignalSaves(const std::string& resultFolder) {
   s.folder = path::WithTrailingSlash(resultFolder);
   s.lastFilePath = s.folder + kRecordFirstFileName;
   return s;
+}
+
+std::string DefaultResultFolder(const path::CDOrlixPath& pathService) {
+  const std::string set = pathService.GetDirectory("DirResult");
+  if (!set.empty())
+    return set;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/tavrix/result";
 }
 
 } // namespace velmora

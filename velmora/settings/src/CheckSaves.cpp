@@ -4,6 +4,9 @@
 
 #include "acquisition/ScopeConstants.h"
 #include "acquisition/ScopeEnums.h"
+#include "analysis/FftWindows.h"
+#include "analysis/MeasureMode.h"
+#include "analysis/MeasureType.h"
 
 namespace velmora {
 
@@ -63,7 +66,6 @@ SettingsLimits PanelSettingsLimits() {
   l.averagesCount = static_cast<int>(kAveragesTexts.size());
   l.persistenceCount = static_cast<int>(kPersistenceTexts.size());
   l.interpolationCount = static_cast<int>(kInterpolationTexts.size());
-  l.sourceNameCount = 2;
   return l;
 }
 
@@ -108,9 +110,9 @@ SettingsCheck CheckSaves(CGlobalSaves& saves, const SettingsLimits& limits) {
   c.Clamp("persistence", s.persistence, limits.persistenceCount - 1);
   c.Clamp("interpolation", s.interpolation, limits.interpolationCount - 1);
 
-  if (saves.measureMode < 0 || saves.measureMode > 3) {
+  if (saves.measureMode < MeasureOff || saves.measureMode > MeasureHorzCursors) {
     c.Note("measureMode", std::to_string(saves.measureMode), "0");
-    saves.measureMode = 0;
+    saves.measureMode = MeasureOff;
   }
   for (size_t k = 0; k < saves.fields.size(); ++k) {
     CSaveMeasureField& f = saves.fields[k];
@@ -118,12 +120,12 @@ SettingsCheck CheckSaves(CGlobalSaves& saves, const SettingsLimits& limits) {
     c.Clamp(p + "autoSource", f.autoSource, limits.sourceNameCount - 1);
     c.Clamp(p + "vertSource", f.vertSource, limits.sourceNameCount - 1);
     c.Clamp(p + "horzSource", f.horzSource, limits.sourceNameCount - 1);
-    c.Clamp(p + "autoType", f.autoType, 16);
-    c.Clamp(p + "vertType", f.vertType, 7);
-    c.Clamp(p + "horzType", f.horzType, 3);
+    c.Clamp(p + "autoType", f.autoType, kMeasureTypeCount - 1);
+    c.Clamp(p + "vertType", f.vertType, static_cast<int>(kCursorReadoutTexts.size()) - 1);
+    c.Clamp(p + "horzType", f.horzType, static_cast<int>(kLevelReadoutTexts.size()) - 1);
   }
   CSpectrSaves& sp = saves.spectrum;
-  if (sp.windowIndex < 0 || sp.windowIndex > 5) {
+  if (sp.windowIndex < 0 || sp.windowIndex >= kSpectrumWindowCount) {
     c.Note("spectrum.windowIndex", std::to_string(sp.windowIndex), "0");
     sp.windowIndex = 0;
   }

@@ -5,19 +5,14 @@ namespace velmora {
 using ui::MakeRgb;
 
 COscColor DefaultColourScheme() {
-  const ui::OleColor greyText = MakeRgb(200, 200, 200);
-  const ui::OleColor greyBack = MakeRgb(128, 128, 128);
   COscColor s;
   s.headButtons = {MakeRgb(128, 255, 0), MakeRgb(0, 0, 0), MakeRgb(0, 64, 0)};
-  s.headButtonsDisabled = {greyText, greyBack, greyBack};
   s.buttons = {MakeRgb(0, 128, 0), MakeRgb(0, 0, 0), MakeRgb(0, 64, 0)};
-  s.buttonsDisabled = {greyText, greyBack, greyBack};
   s.knobs = {MakeRgb(218, 165, 32), MakeRgb(0, 0, 0)};
-  s.knobsDisabled = {greyText, greyBack};
   s.lists = {MakeRgb(0, 128, 0), MakeRgb(0, 0, 0)};
-  s.listsDisabled = {greyText, greyBack};
   s.labels = {MakeRgb(255, 255, 0), MakeRgb(0, 0, 0)};
-  s.labelsDisabled = {greyText, greyBack};
+  s.SetDisabledColour(ColourSlot::Text, MakeRgb(200, 200, 200));
+  s.SetDisabledColour(ColourSlot::Background, MakeRgb(128, 128, 128));
   s.display.colours = {MakeRgb(255, 0, 0),     MakeRgb(240, 230, 140), MakeRgb(135, 206, 250),
                        MakeRgb(255, 0, 0),     MakeRgb(0, 0, 255),     MakeRgb(240, 230, 140),
                        MakeRgb(105, 105, 105), MakeRgb(0, 0, 0),       MakeRgb(255, 255, 255)};
@@ -25,20 +20,15 @@ COscColor DefaultColourScheme() {
 }
 
 COscColor LightPrintColourScheme() {
-  // Disabled widgets fade into the light panel but stay readable.
-  const ui::OleColor greyText = MakeRgb(150, 150, 150);
-  const ui::OleColor greyBack = MakeRgb(228, 228, 228);
   COscColor s;
   s.headButtons = {MakeRgb(0, 0, 128), MakeRgb(235, 235, 235), MakeRgb(190, 205, 235)};
-  s.headButtonsDisabled = {greyText, greyBack, greyBack};
   s.buttons = {MakeRgb(0, 0, 0), MakeRgb(245, 245, 245), MakeRgb(200, 220, 200)};
-  s.buttonsDisabled = {greyText, greyBack, greyBack};
   s.knobs = {MakeRgb(128, 64, 0), MakeRgb(255, 255, 255)};
-  s.knobsDisabled = {greyText, greyBack};
   s.lists = {MakeRgb(0, 90, 0), MakeRgb(255, 255, 255)};
-  s.listsDisabled = {greyText, greyBack};
   s.labels = {MakeRgb(0, 0, 0), MakeRgb(215, 215, 215)};
-  s.labelsDisabled = {greyText, greyBack};
+  // Disabled widgets fade into the light panel but stay readable.
+  s.SetDisabledColour(ColourSlot::Text, MakeRgb(150, 150, 150));
+  s.SetDisabledColour(ColourSlot::Background, MakeRgb(228, 228, 228));
   // Traces, cursors and the delay marker each in a hue of their own, dark
   // enough to read on white and apart in a grey print.
   s.display.colours = {MakeRgb(190, 0, 0),   MakeRgb(0, 0, 200),    MakeRgb(0, 120, 0),

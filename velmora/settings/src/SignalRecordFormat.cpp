@@ -38,20 +38,16 @@ std::string FormatRecordHeader(const RecordTexts& texts, const ScopeSettings& se
                 now.tm_min, now.tm_sec);
   out += line;
 
+  // The same channels, in the same order, as the data lines' columns.
+  const std::vector<int> channels = RecordedChannels(settings);
   out += texts.time;
-  if (settings.channelOn[kMathChannel])
-    out += "\t" + texts.mathChannel;
-  for (int n : {kChannel1, kChannel2})
-    if (settings.channelOn[static_cast<size_t>(n)])
-      out += "\t" + texts.channel + std::to_string(n);
+  for (int ch : channels)
+    out += "\t" + (ch == kMathChannel ? texts.mathChannel : texts.channel + std::to_string(ch));
   out += "\n";
 
   out += texts.microseconds;
-  if (settings.channelOn[kMathChannel])
-    out += "\t1";
-  for (int n : {kChannel1, kChannel2})
-    if (settings.channelOn[static_cast<size_t>(n)])
-      out += "\t" + texts.millivolts;
+  for (int ch : channels)
+    out += "\t" + (ch == kMathChannel ? std::string("1") : texts.millivolts);
   out += "\n";
   return out;
 }

@@ -38,6 +38,10 @@ class COscColor {
   // of knobs, lists and labels.
   ui::OleColor* Slot(ColourGroup g, bool enabled, ColourSlot s);
   const ui::OleColor* Slot(ColourGroup g, bool enabled, ColourSlot s) const;
+  // The disabled colours as the sheet edits them: one text (slot Text) or one
+  // background (slot Background) for every group, the buttons' pressed slot
+  // following the background.
+  void SetDisabledColour(ColourSlot s, ui::OleColor colour);
 
   bool operator==(const COscColor& o) const;
   bool operator!=(const COscColor& o) const { return !(*this == o); }

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace path {
+class CDOrlixPath;
+}
+
 namespace velmora {
 
 inline constexpr const char* kRecordPrefix = "osc_signal_";
@@ -29,6 +33,10 @@ class CWriteSignalSaves {
 // The strings of a first run: resultFolder (with or without its trailing '/')
 // as the folder and "osc_signal.dtu" in it as the last file.
 CWriteSignalSaves DefaultWriteSignalSaves(const std::string& resultFolder);
+
+// The result folder of a run: the path service's "DirResult", else
+// $HOME/tavrix/result (./tavrix/result without a home).
+std::string DefaultResultFolder(const path::CDOrlixPath& pathService);
 
 } // namespace velmora
 

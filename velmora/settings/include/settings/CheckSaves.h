@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acquisition/ScopeConstants.h"
+#include "analysis/CursorReadoutTexts.h"
 #include "settings/CGlobalSaves.h"
 
 namespace velmora {
@@ -26,7 +27,7 @@ struct SettingsLimits {
   std::array<int, 3> couplingCount{}, probeCount{}; // index 1 and 2 used
   int mathOperationCount = 0, triggerSourceCount = 0, triggerSlopeCount = 0, triggerModeCount = 0,
       acquisitionModeCount = 0, averagesCount = 0, persistenceCount = 0, interpolationCount = 0;
-  int sourceNameCount = 2;
+  int sourceNameCount = static_cast<int>(kMeasureSourceTexts.size());
 };
 
 // The limits the panel's widgets get from the program's own tables.

@@ -13,7 +13,7 @@ namespace velmora {
 struct ColourChanges {
   std::array<bool, kDisplayColourCount> display{};
   // The enabled colours of each group, by slot.
-  std::array<std::array<bool, 3>, 5> enabled{};
+  std::array<std::array<bool, kColourSlots.size()>, kColourGroups.size()> enabled{};
   // The one disabled text and the one disabled background colour shared by
   // every group.
   bool disabledText = false;
